@@ -1,0 +1,55 @@
+#pragma once
+// One call from the page: its name, its argument object and the means to answer it once.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+using Json = nlohmann::json;
+// Objects whose member order is part of a wire format.
+using OrderedJson = nlohmann::ordered_json;
+
+// Receives the settled answer: ok with compact JSON text, or the error text.
+using AnswerSink = std::function<void(bool ok, std::string payload)>;
+
+// A copyable handle that settles its call exactly once, from any thread.
+// Later attempts are ignored. The sink decides where the answer goes
+// (the IPC layer hands it to the main thread; tests collect it directly).
+class Responder {
+ public:
+  explicit Responder(AnswerSink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+
+  // `json_text` is the result already serialised as compact JSON.
+  void resolve_json(std::string json_text) const { settle(true, std::move(json_text)); }
+  void resolve(const Json& value) const { settle(true, value.dump()); }
+  void resolve(const OrderedJson& value) const { settle(true, value.dump()); }
+  // The page's call rejects with this text itself.
+  void reject(std::string error_text) const { settle(false, std::move(error_text)); }
+  bool settled() const { return state_->done.load(); }
+
+ private:
+  struct State {
+    explicit State(AnswerSink s) : sink(std::move(s)) {}
+    std::atomic<bool> done{false};
+    AnswerSink sink;
+  };
+  void settle(bool ok, std::string payload) const {
+    if (state_->done.exchange(true)) return;
+    if (state_->sink) state_->sink(ok, std::move(payload));
+  }
+  std::shared_ptr<State> state_;
+};
+
+struct Invocation {
+  std::string name;            // full command name as sent, e.g. "plugin:sql|load"
+  Json args = Json::object();  // the argument object (not always an object)
+  bool bytes_payload = false;  // the page sent raw bytes instead of JSON arguments
+  std::string window_label;    // label of the calling window
+  Responder respond;
+};
+
+}  // namespace platform

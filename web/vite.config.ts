@@ -1,0 +1,21 @@
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+// The build lands where the native build asks (QUORVANE_WEB_OUT), else in dist/.
+export default defineConfig({
+  plugins: [react()],
+  base: "/",
+  build: {
+    outDir: process.env.QUORVANE_WEB_OUT ?? "dist",
+    emptyOutDir: true,
+    target: "es2022",
+    // Fonts and pictures stay files; the native side serves them from memory.
+    assetsInlineLimit: 0,
+    chunkSizeWarningLimit: 2000,
+  },
+  server: { port: 1420, strictPort: true },
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.{ts,tsx}"],
+  },
+} as never);
