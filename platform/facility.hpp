@@ -7,6 +7,8 @@
 
 #include "platform/invocation.hpp"
 
+typedef struct _GtkWindow GtkWindow;
+
 namespace platform {
 
 class Runtime;
@@ -22,6 +24,8 @@ class FacilityHost {
   virtual std::optional<std::filesystem::path> app_data_dir() const = 0;
   // Sends an event to every page listener of `event` (any thread).
   virtual void emit(const std::string& event, const Json& payload) = 0;
+  // The open window with this label, or nullptr (main thread only).
+  virtual GtkWindow* window(const std::string& label) = 0;
 };
 
 class Facility {

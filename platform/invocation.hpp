@@ -25,8 +25,11 @@ class Responder {
 
   // `json_text` is the result already serialised as compact JSON.
   void resolve_json(std::string json_text) const { settle(true, std::move(json_text)); }
-  void resolve(const Json& value) const { settle(true, value.dump()); }
-  void resolve(const OrderedJson& value) const { settle(true, value.dump()); }
+  // Invalid UTF-8 in texts becomes U+FFFD rather than failing the answer.
+  void resolve(const Json& value) const { settle(true, value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+  void resolve(const OrderedJson& value) const {
+    settle(true, value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+  }
   // The page's call rejects with this text itself.
   void reject(std::string error_text) const { settle(false, std::move(error_text)); }
   bool settled() const { return state_->done.load(); }

@@ -1,0 +1,68 @@
+#include "platform/facilities/event/event_facility.hpp"
+
+#include "platform/main_thread.hpp"
+
+namespace platform {
+
+EventFacility::EventFacility(std::function<void(const std::string&)> run_in_pages)
+    : run_in_pages_(std::move(run_in_pages)) {}
+
+bool EventFacility::handle(const std::string& command, Invocation& call) {
+  const Json& a = call.args;
+  auto text = [&](const char* key) -> std::string {
+    return a.is_object() && a.contains(key) && a[key].is_string() ? a[key].get<std::string>() : std::string();
+  };
+  if (command == "listen") {
+    if (!a.is_object() || !a.contains("handler") || !a["handler"].is_number_integer() || text("event").empty()) {
+      call.respond.reject("invalid args for command listen: expected event and handler");
+      return true;
+    }
+    std::lock_guard lock(mutex_);
+    std::int64_t id = next_id_++;
+    listeners_[text("event")].push_back({id, a["handler"].get<std::int64_t>()});
+    call.respond.resolve(Json(id));
+    return true;
+  }
+  if (command == "unlisten") {
+    std::int64_t id = a.is_object() && a.contains("eventId") && a["eventId"].is_number_integer()
+                          ? a["eventId"].get<std::int64_t>()
+                          : -1;
+    std::lock_guard lock(mutex_);
+    auto& list = listeners_[text("event")];
+    std::erase_if(list, [&](const Listener& l) { return l.id == id; });
+    call.respond.resolve(Json(nullptr));
+    return true;
+  }
+  if (command == "emit" || command == "emit_to") {
+    deliver(text("event"), a.is_object() && a.contains("payload") ? a["payload"] : Json(nullptr));
+    call.respond.resolve(Json(nullptr));
+    return true;
+  }
+  return false;
+}
+
+void EventFacility::emit(const std::string& event, const Json& payload) {
+  post_to_main([this, event, payload] { deliver(event, payload); });
+}
+
+void EventFacility::forget_listeners() {
+  std::lock_guard lock(mutex_);
+  listeners_.clear();
+}
+
+void EventFacility::deliver(const std::string& event, const Json& payload) {
+  std::string script;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = listeners_.find(event);
+    if (it == listeners_.end()) return;
+    for (const auto& l : it->second) {
+      Json message{{"event", event}, {"id", l.id}, {"payload", payload}};
+      script += "window.__QUORVANE__&&window.__QUORVANE__.runCallback(" + std::to_string(l.handler) + "," +
+                message.dump() + ");";
+    }
+  }
+  if (!script.empty()) run_in_pages_(script);
+}
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "platform/ipc.hpp"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/ipc_key.hpp"
+#include "platform/main_thread.hpp"
+
+namespace platform {
+namespace {
+
+std::string property_text(JSCValue* object, const char* name) {
+  JSCValue* v = jsc_value_object_get_property(object, name);
+  std::string out;
+  if (v && jsc_value_is_string(v)) {
+    gchar* s = jsc_value_to_string(v);
+    out = s;
+    g_free(s);
+  }
+  if (v) g_object_unref(v);
+  return out;
+}
+
+bool property_flag(JSCValue* object, const char* name) {
+  JSCValue* v = jsc_value_object_get_property(object, name);
+  bool out = v && jsc_value_to_boolean(v);
+  if (v) g_object_unref(v);
+  return out;
+}
+
+// Holds the page's pending reply until the answer comes back to the main thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  ~PendingReply() {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+  void send(const std::string& envelope) {
+    JSCValue* v = jsc_value_new_string(context, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+  }
+};
+
+std::string envelope(bool ok, const std::string& payload) {
+  if (ok) return "{\"ok\":true,\"value\":" + payload + "}";
+  return "{\"ok\":false,\"error\":" + Json(payload).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
+}
+
+}  // namespace
+
+IpcChannel::IpcChannel(WebKitWebView* view, WebKitUserContentManager* ucm, std::string origin,
+                       std::string window_label, std::string key, const Router& router)
+    : view_(view), ucm_(ucm), origin_(std::move(origin)), window_label_(std::move(window_label)),
+      key_(std::move(key)), router_(router) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm_, kHandlerName, nullptr);
+  std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+  handler_id_ = g_signal_connect(ucm_, signal.c_str(), G_CALLBACK(&IpcChannel::on_message), this);
+}
+
+IpcChannel::~IpcChannel() {
+  if (handler_id_) g_signal_handler_disconnect(ucm_, handler_id_);
+}
+
+gboolean IpcChannel::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                gpointer self) {
+  static_cast<IpcChannel*>(self)->receive(message, reply);
+  return TRUE;
+}
+
+bool IpcChannel::page_is_ours() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (!uri) return false;
+  std::string_view u(uri);
+  return u == origin_ || u.rfind(origin_ + "/", 0) == 0;
+}
+
+void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
+  if (!jsc_value_is_object(message)) {
+    std::fprintf(stderr, "IPC: refused a malformed call\n");
+    return;
+  }
+  std::string cmd = property_text(message, "cmd");
+  if (!keys_equal(property_text(message, "key"), key_)) {
+    std::fprintf(stderr, "IPC: refused call of %s without the per-run key\n", cmd.c_str());
+    return;
+  }
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  // The reference moves to the main thread with the answer, so the WebKit
+  // objects are released there, whichever thread settled the call.
+  Responder responder([pending](bool ok, std::string payload) mutable {
+    post_to_main([pending = std::move(pending), text = envelope(ok, payload)] { pending->send(text); });
+  });
+
+  Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};
+  Json parsed = Json::parse(property_text(message, "args"), nullptr, false);
+  call.args = parsed.is_discarded() ? Json::object() : std::move(parsed);
+
+  const char* uri = webkit_web_view_get_uri(view_);
+  CallSource source{window_label_, window_label_, page_is_ours(), uri ? uri : ""};
+  router_.route(call, source);
+}
+
+}  // namespace platform

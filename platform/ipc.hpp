@@ -1,0 +1,38 @@
+#pragma once
+// The call transport of one web view: script messages in, replies out on the
+// main thread. Checks the per-run key and where the call comes from.
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/router.hpp"
+
+namespace platform {
+
+class IpcChannel {
+ public:
+  static constexpr const char* kHandlerName = "quorvane";
+
+  // `origin` is our scheme's origin ("quorvane://localhost").
+  IpcChannel(WebKitWebView* view, WebKitUserContentManager* ucm, std::string origin, std::string window_label,
+             std::string key, const Router& router);
+  ~IpcChannel();
+  IpcChannel(const IpcChannel&) = delete;
+  IpcChannel& operator=(const IpcChannel&) = delete;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* ucm, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  void receive(JSCValue* message, WebKitScriptMessageReply* reply);
+  bool page_is_ours() const;
+
+  WebKitWebView* view_;
+  WebKitUserContentManager* ucm_;
+  std::string origin_;
+  std::string window_label_;
+  std::string key_;
+  const Router& router_;
+  gulong handler_id_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#include "platform/scheme.hpp"
+
+#include <libsoup/soup.h>
+
+#include "platform/scheme_rules.hpp"
+
+namespace platform {
+namespace {
+
+void answer(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& assets = *static_cast<const AssetMap*>(data);
+  SchemeAnswer a = answer_scheme_request(assets, webkit_uri_scheme_request_get_uri(request), kAppOrigin);
+  auto* body = new std::string(std::move(a.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(a.status), nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAppOrigin);
+  soup_message_headers_append(headers, "Content-Type", a.content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_response_set_content_type(response, a.content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context, const AssetMap& assets) {
+  webkit_web_context_register_uri_scheme(context, kAppScheme, &answer, const_cast<AssetMap*>(&assets), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kAppScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kAppScheme);
+}
+
+}  // namespace platform

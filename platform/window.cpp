@@ -1,0 +1,75 @@
+#include "platform/window.hpp"
+
+#include "platform/scheme.hpp"
+
+namespace platform {
+namespace {
+
+void set_icon(GtkWindow* window, const WindowConfig& config) {
+  if (config.icon_rgba.size() != static_cast<size_t>(config.icon_width) * config.icon_height * 4 ||
+      config.icon_rgba.empty())
+    return;
+  GdkPixbuf* icon = gdk_pixbuf_new_from_data(config.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                             config.icon_width, config.icon_height, config.icon_width * 4,
+                                             nullptr, nullptr);
+  gtk_window_set_icon(window, icon);
+  g_object_unref(icon);
+}
+
+WebKitSettings* page_settings() {
+  WebKitSettings* s = webkit_settings_new();
+  webkit_settings_set_enable_javascript(s, TRUE);
+  webkit_settings_set_enable_developer_extras(s, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(s, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+  webkit_settings_set_enable_media_stream(s, TRUE);
+  webkit_settings_set_enable_webaudio(s, TRUE);
+  return s;
+}
+
+}  // namespace
+
+Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext* context,
+                                    const std::vector<std::string>& scripts, const std::string& start_uri,
+                                    bool controlled_by_automation) {
+  WebWindow w;
+  w.label = config.label;
+  w.content = webkit_user_content_manager_new();
+  // Our scripts (the page API object holds the per-run key) go only into our own pages.
+  const std::string ours = std::string(kAppOrigin) + "/*";
+  const gchar* allow[] = {ours.c_str(), nullptr};
+  for (const auto& source : scripts) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(w.content, script);
+    webkit_user_script_unref(script);
+  }
+  WebKitSettings* settings = page_settings();
+  w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                        w.content, "settings", settings, "is-controlled-by-automation",
+                                        controlled_by_automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  if (!w.view) return Result<WebWindow>::err("the web view could not be created");
+
+  w.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(w.window, config.title.c_str());
+  gtk_window_set_default_size(w.window, config.width, config.height);
+  if (config.min_width > 0 || config.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = config.min_width;
+    hints.min_height = config.min_height;
+    gtk_window_set_geometry_hints(w.window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  if (config.center) gtk_window_set_position(w.window, GTK_WIN_POS_CENTER);
+  set_icon(w.window, config);
+  gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
+  // A page's window.close() (and a WebDriver session's end) closes the window.
+  g_signal_connect_swapped(w.view, "close", G_CALLBACK(gtk_widget_destroy), w.window);
+  webkit_web_view_load_uri(w.view, start_uri.c_str());
+  gtk_widget_show_all(GTK_WIDGET(w.window));
+  gtk_widget_grab_focus(GTK_WIDGET(w.view));
+  return Result<WebWindow>::ok(w);
+}
+
+}  // namespace platform

@@ -1,0 +1,9 @@
+#!/bin/sh
+# Redraws the tray picture and the default window icon into their C++ sources.
+# Usage: tools/icons/make_icons.sh   (from anywhere; needs g++ and the cairo development files)
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+g++ -std=c++20 -O1 -o "$out/make_icons" "$root/tools/icons/make_icons.cpp" $(pkg-config --cflags --libs cairo zlib)
+"$out/make_icons" "$root"
