@@ -1,0 +1,36 @@
+#pragma once
+// Taking a facility command's arguments out of the page's argument object.
+// Failures read "invalid args `{key}` for command `{command}`: {detail}".
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/invocation.hpp"
+#include "platform/result.hpp"
+
+namespace platform {
+
+class CommandArgs {
+ public:
+  CommandArgs(std::string command, const Invocation& call)
+      : command_(std::move(command)), args_(call.args), bytes_(call.bytes_payload) {}
+
+  // The member `key`, required.
+  Result<Json> value(const std::string& key) const;
+  Result<std::string> text(const std::string& key) const;
+  Result<std::uint32_t> resource_id(const std::string& key) const;
+  Result<Json> list(const std::string& key) const;
+  // Absent or null gives nothing; another kind than text is an error.
+  Result<std::optional<std::string>> optional_text(const std::string& key) const;
+
+ private:
+  std::string fail(const std::string& key, const std::string& detail) const;
+  std::string command_;
+  const Json& args_;
+  bool bytes_;
+};
+
+// How the JSON reader names a value it did not expect: "integer `5`", "map", ...
+std::string describe_kind(const Json& value);
+
+}  // namespace platform

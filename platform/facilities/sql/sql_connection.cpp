@@ -1,0 +1,140 @@
+#include "platform/facilities/sql/sql_connection.hpp"
+
+#include <cctype>
+#include <system_error>
+
+#include "platform/facilities/sql/sql_values.hpp"
+
+namespace platform {
+namespace {
+
+bool only_space(const char* p, const char* end) {
+  for (; p < end; ++p)
+    if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string database_error(int code, const char* message) {
+  return "error returned from database: (code: " + std::to_string(code) + ") " +
+         (message ? message : sqlite3_errstr(code));
+}
+
+Result<std::unique_ptr<SqlConnection>> SqlConnection::open(const std::filesystem::path& file) {
+  using R = Result<std::unique_ptr<SqlConnection>>;
+  std::error_code ec;
+  bool existed = std::filesystem::exists(file, ec);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string error = database_error(db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : nullptr);
+    sqlite3_close(db);
+    return R::err(error);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  std::unique_ptr<SqlConnection> conn(new SqlConnection(db));
+  if (auto r = conn->exec("PRAGMA foreign_keys = ON"); !r) return R::err(r.error());
+  // A file that already exists keeps the journal mode it has.
+  if (!existed)
+    if (auto r = conn->exec("PRAGMA journal_mode = WAL"); !r) return R::err(r.error());
+  // Reading the header here makes a file that is no database fail the opening.
+  if (auto r = conn->exec("PRAGMA schema_version"); !r) return R::err(r.error());
+  return R::ok(std::move(conn));
+}
+
+SqlConnection::~SqlConnection() {
+  cache_.clear();
+  sqlite3_close_v2(db_);
+}
+
+std::string SqlConnection::last_error() const {
+  return database_error(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+}
+
+template <class OnRow, class OnDone>
+Result<Unit> SqlConnection::run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done) {
+  const char* start = query.c_str();
+  const char* end = start + query.size();
+  const char* p = start;
+  while (p < end) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = end;
+    bool cached = false;
+    if (p == start) {
+      stmt = cache_.find(query);
+      cached = stmt != nullptr;
+    }
+    if (!stmt) {
+      int rc = sqlite3_prepare_v3(db_, p, static_cast<int>(end - p), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+      if (rc != SQLITE_OK) return Result<Unit>::err(last_error());
+      if (!stmt) {  // only a comment or white space was left
+        p = tail;
+        continue;
+      }
+    }
+    // A text holding one statement is kept for the next call; others are prepared each time.
+    bool keep = cached || (p == start && only_space(tail, end));
+    auto release = [&] {
+      if (keep) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (!cached) cache_.put(query, stmt);
+      } else {
+        sqlite3_finalize(stmt);
+      }
+    };
+    if (auto b = bind_values(stmt, values); !b) {
+      release();
+      return b;
+    }
+    sqlite3_int64 before = sqlite3_total_changes64(db_);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) on_row(stmt);
+    if (rc != SQLITE_DONE) {
+      std::string error = last_error();
+      release();
+      return Result<Unit>::err(error);
+    }
+    if (sqlite3_total_changes64(db_) != before) on_done(static_cast<std::uint64_t>(sqlite3_changes64(db_)));
+    release();
+    p = tail;
+  }
+  return Result<Unit>::ok({});
+}
+
+Result<ExecOutcome> SqlConnection::execute(const std::string& query, const Json& values) {
+  ExecOutcome out;
+  auto r = run(query, values, [](sqlite3_stmt*) {}, [&](std::uint64_t changed) { out.rows_affected += changed; });
+  if (!r) return Result<ExecOutcome>::err(r.error());
+  out.last_insert_id = sqlite3_last_insert_rowid(db_);
+  return Result<ExecOutcome>::ok(out);
+}
+
+Result<OrderedJson> SqlConnection::select(const std::string& query, const Json& values) {
+  OrderedJson rows = OrderedJson::array();
+  auto on_row = [&](sqlite3_stmt* stmt) {
+    OrderedJson row = OrderedJson::object();
+    int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+      const char* name = sqlite3_column_name(stmt, i);
+      row[name ? name : ""] = column_value(stmt, i);
+    }
+    rows.push_back(std::move(row));
+  };
+  auto r = run(query, values, on_row, [](std::uint64_t) {});
+  if (!r) return Result<OrderedJson>::err(r.error());
+  return Result<OrderedJson>::ok(std::move(rows));
+}
+
+Result<Unit> SqlConnection::exec(const std::string& sql) {
+  char* message = nullptr;
+  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+  if (rc == SQLITE_OK) return Result<Unit>::ok({});
+  std::string error = database_error(sqlite3_extended_errcode(db_), message ? message : sqlite3_errmsg(db_));
+  sqlite3_free(message);
+  return Result<Unit>::err(error);
+}
+
+}  // namespace platform

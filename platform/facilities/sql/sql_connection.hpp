@@ -1,0 +1,57 @@
+#pragma once
+// One SQLite connection with the settings every connection gets:
+// foreign keys on, a 5 s busy timeout, up to 100 cached prepared statements.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/facilities/sql/statement_cache.hpp"
+#include "platform/invocation.hpp"
+#include "platform/result.hpp"
+
+namespace platform {
+
+struct ExecOutcome {
+  std::uint64_t rows_affected = 0;
+  std::int64_t last_insert_id = 0;
+};
+
+class SqlConnection {
+ public:
+  static constexpr int kBusyTimeoutMs = 5000;
+  static constexpr std::size_t kStatementCacheSize = 100;
+
+  // Opens (creating when missing) the file; a file created here is put in WAL mode.
+  static Result<std::unique_ptr<SqlConnection>> open(const std::filesystem::path& file);
+  ~SqlConnection();
+  SqlConnection(const SqlConnection&) = delete;
+  SqlConnection& operator=(const SqlConnection&) = delete;
+
+  // Runs every statement of `query`, binding `values` into each.
+  Result<ExecOutcome> execute(const std::string& query, const Json& values);
+  // Runs every statement of `query` and answers the rows as objects keyed by column.
+  Result<OrderedJson> select(const std::string& query, const Json& values);
+  // Runs SQL without parameters or results (bookkeeping, migrations).
+  Result<Unit> exec(const std::string& sql);
+
+  sqlite3* handle() const { return db_; }
+  // The database's error text for the last failure on this connection.
+  std::string last_error() const;
+
+ private:
+  explicit SqlConnection(sqlite3* db) : db_(db), cache_(kStatementCacheSize) {}
+  // Calls `on_row` for each row of each statement of `query`.
+  template <class OnRow, class OnDone>
+  Result<Unit> run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done);
+
+  sqlite3* db_;
+  StatementCache cache_;
+};
+
+// "error returned from database: (code: N) message"
+std::string database_error(int code, const char* message);
+
+}  // namespace platform

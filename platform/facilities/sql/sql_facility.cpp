@@ -1,0 +1,167 @@
+#include "platform/facilities/sql/sql_facility.hpp"
+
+#include <mutex>
+#include <system_error>
+
+#include "platform/facilities/sql/command_args.hpp"
+#include "platform/facilities/sql/migrator.hpp"
+#include "platform/facilities/sql/sql_pool.hpp"
+#include "platform/runtime.hpp"
+
+namespace platform {
+
+struct SqlFacility::State {
+  std::mutex pending_mutex;  // held while a migration list is applied
+  std::map<std::string, std::vector<Migration>> pending;
+
+  std::mutex registry_mutex;
+  std::map<std::string, std::shared_ptr<SqlPool>> registry;
+
+  // Opening steps 1 to 5: the connection, or the error text.
+  Result<std::unique_ptr<SqlConnection>> connect(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
+  Result<Unit> open(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
+};
+
+namespace {
+
+std::string not_loaded(const std::string& db) { return "database " + db + " not loaded"; }
+
+std::string os_error(const std::error_code& ec) {
+  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+
+}  // namespace
+
+Result<std::unique_ptr<SqlConnection>> SqlFacility::State::connect(
+    const std::string& url, const std::optional<std::filesystem::path>& config_dir) {
+  using R = Result<std::unique_ptr<SqlConnection>>;
+  auto colon = url.find(':');
+  if (colon == std::string::npos || url.substr(0, colon) != "sqlite") return R::err("invalid connection url: " + url);
+  if (!config_dir) return R::err("unable to determine the application configuration directory");
+  std::error_code ec;
+  std::filesystem::create_directories(*config_dir, ec);
+  if (ec) return R::err("failed to create the configuration directory " + config_dir->string() + ": " + os_error(ec));
+  return SqlConnection::open(*config_dir / url.substr(colon + 1));
+}
+
+Result<Unit> SqlFacility::State::open(const std::string& url, const std::optional<std::filesystem::path>& config_dir) {
+  auto connected = connect(url, config_dir);
+  if (!connected) return Result<Unit>::err(connected.error());
+  std::unique_ptr<SqlConnection> connection = std::move(connected).value();
+  {
+    std::lock_guard lock(pending_mutex);
+    if (auto it = pending.find(url); it != pending.end()) {
+      std::vector<Migration> migrations = std::move(it->second);
+      pending.erase(it);  // taken, also when applying fails: tried again at the next start
+      if (auto r = apply_migrations(*connection, migrations); !r) return r;
+    }
+  }
+  auto pool = std::make_shared<SqlPool>(std::move(connection));
+  std::shared_ptr<SqlPool> old;
+  {
+    std::lock_guard lock(registry_mutex);
+    auto& slot = registry[url];
+    old = std::move(slot);
+    slot = std::move(pool);
+  }
+  if (old) old->close();  // lets the work already sent to it finish first
+  return Result<Unit>::ok({});
+}
+
+SqlFacility::SqlFacility(std::map<std::string, std::vector<Migration>> pending) : state_(std::make_shared<State>()) {
+  state_->pending = std::move(pending);
+}
+
+SqlFacility::~SqlFacility() = default;
+
+std::optional<std::string> SqlFacility::init(FacilityHost& host) {
+  host_ = &host;
+  return std::nullopt;
+}
+
+bool SqlFacility::handle(const std::string& command, Invocation& call) {
+  if (command == "load") {
+    load(call);
+  } else if (command == "execute" || command == "select") {
+    run_statement(command, call);
+  } else if (command == "close") {
+    close(call);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void SqlFacility::load(Invocation& call) {
+  auto db = CommandArgs("load", call).text("db");
+  if (!db) return call.respond.reject(db.error());
+  auto config_dir = host_->app_config_dir();
+  host_->runtime().spawn([state = state_, url = db.value(), config_dir, respond = call.respond] {
+    auto r = state->open(url, config_dir);
+    if (!r) return respond.reject(r.error());
+    respond.resolve(Json(url));
+  });
+}
+
+void SqlFacility::run_statement(const std::string& command, Invocation& call) {
+  CommandArgs args(command, call);
+  auto db = args.text("db");
+  if (!db) return call.respond.reject(db.error());
+  auto query = args.text("query");
+  if (!query) return call.respond.reject(query.error());
+  auto values = args.list("values");
+  if (!values) return call.respond.reject(values.error());
+
+  bool is_select = command == "select";
+  auto work = [is_select, query = std::move(query).value(), values = std::move(values).value(),
+               respond = call.respond](SqlConnection& conn) {
+    if (is_select) {
+      auto rows = conn.select(query, values);
+      if (!rows) return respond.reject(rows.error());
+      respond.resolve(rows.value());
+    } else {
+      auto out = conn.execute(query, values);
+      if (!out) return respond.reject(out.error());
+      respond.resolve(Json::array({out.value().rows_affected, out.value().last_insert_id}));
+    }
+  };
+  // Looked up and queued under the registry lock: a pool being replaced still runs what it was given.
+  std::lock_guard lock(state_->registry_mutex);
+  auto it = state_->registry.find(db.value());
+  if (it == state_->registry.end() || !it->second->post(std::move(work))) call.respond.reject(not_loaded(db.value()));
+}
+
+void SqlFacility::close(Invocation& call) {
+  auto db = CommandArgs("close", call).optional_text("db");
+  if (!db) return call.respond.reject(db.error());
+  std::vector<std::shared_ptr<SqlPool>> closing;
+  {
+    std::lock_guard lock(state_->registry_mutex);
+    if (db.value()) {
+      auto it = state_->registry.find(*db.value());
+      if (it == state_->registry.end()) return call.respond.reject(not_loaded(*db.value()));
+      closing.push_back(std::move(it->second));
+      state_->registry.erase(it);
+    } else {
+      for (auto& [url, pool] : state_->registry) closing.push_back(std::move(pool));
+      state_->registry.clear();
+    }
+  }
+  // Closing waits for the pools' queued work: never on the main thread.
+  host_->runtime().spawn([closing = std::move(closing), respond = call.respond]() mutable {
+    for (auto& pool : closing) pool->close();
+    closing.clear();
+    respond.resolve(Json(true));
+  });
+}
+
+void SqlFacility::on_exit() {
+  std::map<std::string, std::shared_ptr<SqlPool>> pools;
+  {
+    std::lock_guard lock(state_->registry_mutex);
+    pools.swap(state_->registry);
+  }
+  for (auto& [url, pool] : pools) pool->close();
+}
+
+}  // namespace platform

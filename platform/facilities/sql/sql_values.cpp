@@ -1,0 +1,111 @@
+#include "platform/facilities/sql/sql_values.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+namespace {
+
+int bind_one(sqlite3_stmt* stmt, int index, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded: return sqlite3_bind_null(stmt, index);
+    case Json::value_t::string: {
+      const auto& s = v.get_ref<const std::string&>();
+      return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return sqlite3_bind_double(stmt, index, v.get<double>());
+    default: {
+      // Flags, lists and objects travel as their compact JSON text.
+      std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+  }
+}
+
+// The number after "$" or "?" in a parameter name, or 0 when there is none.
+long parameter_number(const char* name) {
+  if (!name || (name[0] != '$' && name[0] != '?') || name[1] == '\0') return 0;
+  char* end = nullptr;
+  long n = std::strtol(name + 1, &end, 10);
+  return (*end == '\0' && n > 0) ? n : 0;
+}
+
+}  // namespace
+
+Result<Unit> bind_values(sqlite3_stmt* stmt, const Json& values) {
+  int count = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= count; ++i) {
+    long n = parameter_number(sqlite3_bind_parameter_name(stmt, i));
+    if (n == 0) n = i;
+    if (static_cast<size_t>(n) > values.size())
+      return Result<Unit>::err("wrong number of parameters, parameter " + std::to_string(n) + " requested but have " +
+                               std::to_string(values.size()));
+    int rc = bind_one(stmt, i, values[static_cast<size_t>(n - 1)]);
+    if (rc != SQLITE_OK) return Result<Unit>::err(sqlite3_errstr(rc));
+  }
+  return Result<Unit>::ok({});
+}
+
+OrderedJson column_value(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+    case SQLITE_FLOAT: {
+      double d = sqlite3_column_double(stmt, i);
+      return std::isfinite(d) ? OrderedJson(d) : OrderedJson(nullptr);
+    }
+    case SQLITE_TEXT: {
+      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+      return is_valid_utf8(text) ? OrderedJson(std::string(text)) : OrderedJson(nullptr);
+    }
+    case SQLITE_BLOB: {
+      const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
+      int n = sqlite3_column_bytes(stmt, i);
+      OrderedJson bytes = OrderedJson::array();
+      for (int k = 0; k < n; ++k) bytes.push_back(static_cast<unsigned>(p[k]));
+      return bytes;
+    }
+    default: return nullptr;
+  }
+}
+
+bool is_valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    auto c1 = static_cast<unsigned char>(s[i + 1]);
+    if (c1 < lo || c1 > hi) return false;
+    for (size_t k = 2; k < len; ++k) {
+      auto ck = static_cast<unsigned char>(s[i + k]);
+      if (ck < 0x80 || ck > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+}  // namespace platform

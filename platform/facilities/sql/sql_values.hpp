@@ -1,0 +1,22 @@
+#pragma once
+// Page values to statement parameters, stored values to page values.
+#include <sqlite3.h>
+
+#include <string_view>
+
+#include "platform/invocation.hpp"
+#include "platform/result.hpp"
+
+namespace platform {
+
+// Binds every parameter of `stmt` from `values`: "$N" and "?N" take the N-th
+// value (1-based), any other parameter the value at its own position.
+Result<Unit> bind_values(sqlite3_stmt* stmt, const Json& values);
+
+// The current row's column `i` by its storage class.
+OrderedJson column_value(sqlite3_stmt* stmt, int i);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace platform
