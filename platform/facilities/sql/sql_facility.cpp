@@ -19,7 +19,8 @@ struct SqlFacility::State {
 
   // Opening steps 1 to 5: the connection, or the error text.
   Result<std::unique_ptr<SqlConnection>> connect(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
-  Result<Unit> open(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
+  // The whole opening; answers the pool it replaced (or none), still to be closed.
+  Result<std::shared_ptr<SqlPool>> open(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
 };
 
 namespace {
@@ -44,16 +45,18 @@ Result<std::unique_ptr<SqlConnection>> SqlFacility::State::connect(
   return SqlConnection::open(*config_dir / url.substr(colon + 1));
 }
 
-Result<Unit> SqlFacility::State::open(const std::string& url, const std::optional<std::filesystem::path>& config_dir) {
+Result<std::shared_ptr<SqlPool>> SqlFacility::State::open(const std::string& url,
+                                                          const std::optional<std::filesystem::path>& config_dir) {
+  using R = Result<std::shared_ptr<SqlPool>>;
   auto connected = connect(url, config_dir);
-  if (!connected) return Result<Unit>::err(connected.error());
+  if (!connected) return R::err(connected.error());
   std::unique_ptr<SqlConnection> connection = std::move(connected).value();
   {
     std::lock_guard lock(pending_mutex);
     if (auto it = pending.find(url); it != pending.end()) {
       std::vector<Migration> migrations = std::move(it->second);
       pending.erase(it);  // taken, also when applying fails: tried again at the next start
-      if (auto r = apply_migrations(*connection, migrations); !r) return r;
+      if (auto r = apply_migrations(*connection, migrations); !r) return R::err(r.error());
     }
   }
   auto pool = std::make_shared<SqlPool>(std::move(connection));
@@ -64,8 +67,7 @@ Result<Unit> SqlFacility::State::open(const std::string& url, const std::optiona
     old = std::move(slot);
     slot = std::move(pool);
   }
-  if (old) old->close();  // lets the work already sent to it finish first
-  return Result<Unit>::ok({});
+  return R::ok(std::move(old));
 }
 
 SqlFacility::SqlFacility(std::map<std::string, std::vector<Migration>> pending) : state_(std::make_shared<State>()) {
@@ -100,6 +102,8 @@ void SqlFacility::load(Invocation& call) {
     auto r = state->open(url, config_dir);
     if (!r) return respond.reject(r.error());
     respond.resolve(Json(url));
+    // The replaced pool closes once the work already sent to it has ended.
+    if (auto old = std::move(r).value()) old->close();
   });
 }
 

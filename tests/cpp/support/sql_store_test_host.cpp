@@ -32,14 +32,19 @@ std::vector<std::pair<std::string, Json>> FacilityTestHost::events() const {
   return events_;
 }
 
-Answer call(platform::Facility& facility, const std::string& command, Json args, std::chrono::milliseconds timeout) {
+std::future<Answer> start_call(platform::Facility& facility, const std::string& command, Json args) {
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
   platform::Invocation inv{"plugin:" + std::string(facility.name()) + "|" + command, std::move(args), false, "main",
                            platform::Responder([promise](bool ok, std::string payload) {
                              promise->set_value(Answer{ok, std::move(payload), true});
                            })};
-  if (!facility.handle(command, inv)) return Answer{false, "Command " + inv.name + " not found", true};
+  if (!facility.handle(command, inv)) inv.respond.reject("Command " + inv.name + " not found");
+  return future;
+}
+
+Answer call(platform::Facility& facility, const std::string& command, Json args, std::chrono::milliseconds timeout) {
+  auto future = start_call(facility, command, std::move(args));
   if (future.wait_for(timeout) != std::future_status::ready) return Answer{false, "no answer in time", false};
   return future.get();
 }

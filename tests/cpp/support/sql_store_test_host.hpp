@@ -3,6 +3,7 @@
 // directories joined with the application identifier, and a record of events.
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -41,7 +42,9 @@ struct Answer {
   Json json() const { return Json::parse(payload); }
 };
 
-// Calls `facility.handle(command, ...)` as the IPC layer would and waits for the answer.
+// Calls `facility.handle(command, ...)` as the IPC layer would; the future holds the answer.
+std::future<Answer> start_call(platform::Facility& facility, const std::string& command, Json args);
+// start_call, then waits for the answer.
 Answer call(platform::Facility& facility, const std::string& command, Json args,
             std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
