@@ -1,9 +1,13 @@
 import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
+import { fileURLToPath } from "node:url";
 
 // The build lands where the native build asks (QUORVANE_WEB_OUT), else in dist/.
 export default defineConfig({
   plugins: [react()],
+  resolve: {
+    alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) },
+  },
   base: "/",
   build: {
     outDir: process.env.QUORVANE_WEB_OUT ?? "dist",

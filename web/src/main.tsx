@@ -1,17 +1,15 @@
-import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./App";
+import { AppShell } from "@/components/layout/AppShell";
+import "./fonts.css";
 import "./index.css";
 
 window.addEventListener("error", (event) => {
   console.error("Global error:", event.error ?? event.message);
+  event.preventDefault();
 });
 window.addEventListener("unhandledrejection", (event) => {
   console.error("Unhandled rejection:", event.reason);
+  event.preventDefault();
 });
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+createRoot(document.getElementById("root")!).render(<AppShell />);

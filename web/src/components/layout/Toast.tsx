@@ -1,0 +1,40 @@
+import { AnimatePresence, motion } from "motion/react";
+import { CircleAlert, CircleCheck } from "lucide-react";
+import { cn } from "@/lib/utils";
+
+export interface ToastMessage {
+  text: string;
+  kind: "success" | "error";
+  /** Distinguishes two equal messages in a row, so each shows anew. */
+  serial: number;
+}
+
+export function Toast({ message }: { message: ToastMessage | null }) {
+  const failed = message?.kind === "error";
+  const Icon = failed ? CircleAlert : CircleCheck;
+  return (
+    <AnimatePresence>
+      {message && (
+        <motion.div
+          key={message.serial}
+          role="status"
+          aria-live="polite"
+          data-testid="toast"
+          data-kind={message.kind}
+          initial={{ opacity: 0, y: 20 }}
+          animate={{ opacity: 1, y: 0 }}
+          exit={{ opacity: 0, y: 20 }}
+          className={cn(
+            "fixed bottom-6 left-1/2 z-[100] flex -translate-x-1/2 items-center gap-2 rounded-xl border px-4 py-2.5 text-sm shadow-2xl backdrop-blur-xl",
+            failed
+              ? "border-destructive/30 bg-destructive/20 text-red-400"
+              : "border-green-500/30 bg-green-500/20 text-green-400",
+          )}
+        >
+          <Icon className="h-4 w-4" />
+          <span>{message.text}</span>
+        </motion.div>
+      )}
+    </AnimatePresence>
+  );
+}

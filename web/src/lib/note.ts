@@ -1,0 +1,45 @@
+/** A note in page form; `image` is absent on records built by screens that pick no picture. */
+export interface Note {
+  id: string;
+  title: string;
+  content: string;
+  tags: string[];
+  entities: string[];
+  connections: string[];
+  summary: string;
+  source: string;
+  image?: string;
+  created_at: string;
+  updated_at: string;
+}
+
+/** One row of a query on `notes`, keyed by column name; text columns arrive as text or null. */
+export type NoteRow = Record<string, unknown>;
+
+function listFrom(value: unknown): string[] {
+  if (value === null || value === undefined || value === "") return [];
+  // Not valid JSON throws, failing the whole load on purpose.
+  return JSON.parse(String(value)) as string[];
+}
+
+function textOr(value: unknown, fallback: string): string {
+  if (value === null || value === undefined || value === "") return fallback;
+  return String(value);
+}
+
+/** Turns a row of `notes` into a page record with all eleven keys. */
+export function noteFromRow(row: NoteRow): Note {
+  return {
+    id: row.id as string,
+    title: row.title as string,
+    content: row.content as string,
+    tags: listFrom(row.tags),
+    entities: listFrom(row.entities),
+    connections: listFrom(row.connections),
+    summary: textOr(row.summary, ""),
+    source: textOr(row.source, "text"),
+    image: textOr(row.image, ""),
+    created_at: row.created_at as string,
+    updated_at: row.updated_at as string,
+  };
+}

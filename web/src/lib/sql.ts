@@ -1,0 +1,33 @@
+import { invoke } from "./ipc";
+
+/** Connection string of the notes database. */
+export const DATABASE_URL = "sqlite:quorvane.db";
+
+export interface QueryResult {
+  rowsAffected: number;
+  lastInsertId: number;
+}
+
+/** A handle on one database address of the SQL facility; statements use "$1", "$2" ... */
+export class Database {
+  private constructor(readonly path: string) {}
+
+  /** Opens (and on the first open of a run, migrates) the database under `url`. */
+  static async load(url: string): Promise<Database> {
+    const path = await invoke<string>("plugin:sql|load", { db: url });
+    return new Database(path);
+  }
+
+  async execute(query: string, values: unknown[] = []): Promise<QueryResult> {
+    const [rowsAffected, lastInsertId] = await invoke<[number, number]>("plugin:sql|execute", {
+      db: this.path,
+      query,
+      values,
+    });
+    return { rowsAffected, lastInsertId };
+  }
+
+  select<T = Record<string, unknown>>(query: string, values: unknown[] = []): Promise<T[]> {
+    return invoke<T[]>("plugin:sql|select", { db: this.path, query, values });
+  }
+}

@@ -1,0 +1,163 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Note } from "@/lib/note";
+import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+
+const T = "2026-03-01T10:00:00.000Z";
+
+function note(id: string, extra: Partial<Note> = {}): Note {
+  return {
+    id, title: `Title ${id}`, content: "body", tags: [], entities: [], connections: [],
+    summary: "", source: "text", created_at: T, updated_at: T, ...extra,
+  };
+}
+
+function row(id: string, extra: Record<string, unknown> = {}) {
+  return { ...note(id), tags: "[]", entities: "[]", connections: "[]", image: null, ...extra };
+}
+
+// Every test gets a fresh store and a fresh database handle.
+async function freshStore() {
+  vi.resetModules();
+  return (await import("./useNoteStore")).useNoteStore;
+}
+
+let native: NativeStandIn;
+let consoleError: ReturnType<typeof vi.spyOn>;
+
+beforeEach(() => {
+  native = installNativeStandIn();
+  consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe("loadNotes", () => {
+  it("opens the database once and maps the rows in their order", async () => {
+    native.on("plugin:sql|select", () => [row("b", { tags: '["x"]' }), row("a")]);
+    const store = await freshStore();
+    expect(await store.getState().loadNotes()).toBe(true);
+    await store.getState().loadNotes();
+    expect(native.callsOf("plugin:sql|load")).toEqual([{ cmd: "plugin:sql|load", args: { db: "sqlite:quorvane.db" } }]);
+    expect(native.callsOf("plugin:sql|select")[0].args).toEqual({
+      db: "sqlite:quorvane.db", query: "SELECT * FROM notes ORDER BY created_at DESC", values: [],
+    });
+    const { notes, loaded, loading } = store.getState();
+    expect(notes.map((n) => n.id)).toEqual(["b", "a"]);
+    expect(notes[0].tags).toEqual(["x"]);
+    expect(notes[1].image).toBe("");
+    expect({ loaded, loading }).toEqual({ loaded: true, loading: false });
+  });
+
+  it("a row that is not JSON fails the whole load, keeps the list and still marks it loaded", async () => {
+    const store = await freshStore();
+    store.setState({ notes: [note("kept")] });
+    native.on("plugin:sql|select", () => [row("a"), row("b", { entities: "{bad" })]);
+    expect(await store.getState().loadNotes()).toBe(false);
+    expect(store.getState().notes.map((n) => n.id)).toEqual(["kept"]);
+    expect(store.getState().loaded).toBe(true);
+    expect(consoleError.mock.calls[0][0]).toBe("Failed to load notes:");
+  });
+
+  it("a failed opening stays failed: every later action logs its own text with the same error", async () => {
+    native.on("plugin:sql|load", () => {
+      throw "unable to open database file";
+    });
+    const store = await freshStore();
+    await store.getState().loadNotes();
+    await store.getState().addNote(note("x"));
+    await store.getState().removeNote("x");
+    expect(native.callsOf("plugin:sql|load")).toHaveLength(1);
+    expect(consoleError.mock.calls).toEqual([
+      ["Failed to load notes:", "unable to open database file"],
+      ["Failed to add note:", "unable to open database file"],
+      ["Failed to remove note:", "unable to open database file"],
+    ]);
+    expect(store.getState().notes).toEqual([]);
+  });
+});
+
+describe("writes go to the database first, memory after success", () => {
+  it("addNote inserts, then puts the record first, unchanged", async () => {
+    const store = await freshStore();
+    store.setState({ notes: [note("old")] });
+    let listAtWrite: string[] = [];
+    native.on("plugin:sql|execute", () => {
+      listAtWrite = store.getState().notes.map((n) => n.id);
+      return [1, 1];
+    });
+    const added = note("new");
+    expect(await store.getState().addNote(added)).toBe(true);
+    expect(listAtWrite).toEqual(["old"]);
+    expect(store.getState().notes[0]).toBe(added);
+    expect("image" in store.getState().notes[0]).toBe(false);
+    expect(native.callsOf("plugin:sql|execute")[0].args.values).toEqual([
+      "new", "Title new", "body", "[]", "[]", "[]", "", "text", "", T, T,
+    ]);
+  });
+
+  it("updateNote sends the update and merges the change with a fresh updated_at", async () => {
+    const store = await freshStore();
+    store.setState({ notes: [note("a"), note("b")] });
+    expect(await store.getState().updateNote("b", { title: "New" })).toBe(true);
+    const sent = native.callsOf("plugin:sql|execute")[0].args;
+    expect(sent.query).toBe("UPDATE notes SET title = $1, updated_at = $2 WHERE id = $3");
+    const [title, updatedAt, id] = sent.values as string[];
+    expect([title, id]).toEqual(["New", "b"]);
+    expect(store.getState().notes[1]).toEqual({ ...note("b"), title: "New", updated_at: updatedAt });
+    expect(store.getState().notes[0]).toEqual(note("a"));
+  });
+
+  it("updateNote with an empty id sends and logs nothing", async () => {
+    const store = await freshStore();
+    expect(await store.getState().updateNote("", { title: "x" })).toBe(false);
+    expect(native.calls).toEqual([]);
+    expect(consoleError).not.toHaveBeenCalled();
+  });
+
+  it("removeNote deletes, then drops the record keeping the others' order", async () => {
+    const store = await freshStore();
+    store.setState({ notes: [note("a"), note("b"), note("c")] });
+    expect(await store.getState().removeNote("b")).toBe(true);
+    expect(native.callsOf("plugin:sql|execute")[0].args).toMatchObject({ query: "DELETE FROM notes WHERE id = $1", values: ["b"] });
+    expect(store.getState().notes.map((n) => n.id)).toEqual(["a", "c"]);
+  });
+
+  it.each([
+    ["addNote", "Failed to add note:", (s: Store) => s.getState().addNote(note("z"))],
+    ["updateNote", "Failed to update note:", (s: Store) => s.getState().updateNote("a", { title: "x" })],
+    ["removeNote", "Failed to remove note:", (s: Store) => s.getState().removeNote("a")],
+  ])("a failed %s answers false, logs and leaves the list unchanged", async (_name, text, action) => {
+    const store = await freshStore();
+    const before = [note("a")];
+    store.setState({ notes: before });
+    native.on("plugin:sql|execute", () => {
+      throw "UNIQUE constraint failed: notes.id";
+    });
+    expect(await action(store)).toBe(false);
+    expect(store.getState().notes).toBe(before);
+    expect(consoleError.mock.calls).toEqual([[text, "UNIQUE constraint failed: notes.id"]]);
+  });
+});
+
+type Store = Awaited<ReturnType<typeof freshStore>>;
+
+describe("derived counts", () => {
+  it("weeklyNotes counts notes younger than seven days; recentNotes takes five by default", async () => {
+    const store = await freshStore();
+    const now = Date.now();
+    vi.spyOn(Date, "now").mockReturnValue(now);
+    const at = (ms: number) => new Date(now - ms).toISOString();
+    const week = 604_800_000;
+    store.setState({
+      notes: [
+        note("1", { created_at: at(week - 1), connections: ["a", "b"] }),
+        note("2", { created_at: at(week) }),
+        note("3", { connections: ["c"] }),
+        note("4"), note("5"), note("6"),
+      ],
+    });
+    expect(store.getState().weeklyNotes()).toBe(1);
+    expect(store.getState().totalConnections()).toBe(3);
+    expect(store.getState().recentNotes().map((n) => n.id)).toEqual(["1", "2", "3", "4", "5"]);
+    expect(store.getState().totalNotes()).toBe(6);
+  });
+});

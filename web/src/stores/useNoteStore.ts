@@ -1,0 +1,113 @@
+import { create } from "zustand";
+import { Database, DATABASE_URL } from "@/lib/sql";
+import { noteFromRow, type Note, type NoteRow } from "@/lib/note";
+import { nowIso } from "@/lib/utils";
+import { buildNoteInsert, buildNoteUpdate, DELETE_NOTE, SELECT_NOTES } from "./noteStatements";
+
+const WEEK_MS = 604_800_000;
+
+// One opening for the life of the page; a failed opening stays failed until the page reloads.
+let noteDb: Promise<Database> | null = null;
+
+export function getNoteDb(): Promise<Database> {
+  if (!noteDb) noteDb = Database.load(DATABASE_URL);
+  return noteDb;
+}
+
+export interface NoteState {
+  notes: Note[];
+  loading: boolean;
+  loaded: boolean;
+  selectedNote: Note | null;
+  searchQuery: string;
+  /** Replaces `notes` by the database's rows; answers whether the load succeeded. */
+  loadNotes: () => Promise<boolean>;
+  /** Inserts the note, then puts it first; answers whether the write succeeded. */
+  addNote: (note: Note) => Promise<boolean>;
+  /** Updates the given fields and `updated_at`, then merges the change; answers whether the write succeeded. */
+  updateNote: (id: string, change: Partial<Note>) => Promise<boolean>;
+  /** Deletes the row, then drops the record; answers whether the write succeeded. */
+  removeNote: (id: string) => Promise<boolean>;
+  selectNote: (note: Note | null) => void;
+  setSearchQuery: (query: string) => void;
+  totalNotes: () => number;
+  weeklyNotes: () => number;
+  totalConnections: () => number;
+  recentNotes: (n?: number) => Note[];
+}
+
+export const useNoteStore = create<NoteState>((set, get) => ({
+  notes: [],
+  loading: false,
+  loaded: false,
+  selectedNote: null,
+  searchQuery: "",
+
+  loadNotes: async () => {
+    set({ loading: true });
+    try {
+      const db = await getNoteDb();
+      const rows = await db.select<NoteRow>(SELECT_NOTES);
+      const notes = rows.map(noteFromRow);
+      set({ notes, loaded: true, loading: false });
+      return true;
+    } catch (error) {
+      console.error("Failed to load notes:", error);
+      set({ loading: false, loaded: true });
+      return false;
+    }
+  },
+
+  addNote: async (note) => {
+    try {
+      const db = await getNoteDb();
+      const { query, values } = buildNoteInsert(note);
+      await db.execute(query, values);
+      set((state) => ({ notes: [note, ...state.notes] }));
+      return true;
+    } catch (error) {
+      console.error("Failed to add note:", error);
+      return false;
+    }
+  },
+
+  updateNote: async (id, change) => {
+    if (!id) return false;
+    try {
+      const db = await getNoteDb();
+      const updatedAt = nowIso();
+      const { query, values } = buildNoteUpdate(id, change, updatedAt);
+      await db.execute(query, values);
+      set((state) => ({
+        notes: state.notes.map((n) => (n.id === id ? { ...n, ...change, updated_at: updatedAt } : n)),
+      }));
+      return true;
+    } catch (error) {
+      console.error("Failed to update note:", error);
+      return false;
+    }
+  },
+
+  removeNote: async (id) => {
+    try {
+      const db = await getNoteDb();
+      await db.execute(DELETE_NOTE, [id]);
+      set((state) => ({ notes: state.notes.filter((n) => n.id !== id) }));
+      return true;
+    } catch (error) {
+      console.error("Failed to remove note:", error);
+      return false;
+    }
+  },
+
+  selectNote: (note) => set({ selectedNote: note }),
+  setSearchQuery: (query) => set({ searchQuery: query }),
+
+  totalNotes: () => get().notes.length,
+  weeklyNotes: () => {
+    const now = Date.now();
+    return get().notes.filter((n) => now - new Date(n.created_at).getTime() < WEEK_MS).length;
+  },
+  totalConnections: () => get().notes.reduce((sum, n) => sum + (n.connections?.length ?? 0), 0),
+  recentNotes: (n = 5) => get().notes.slice(0, n),
+}));

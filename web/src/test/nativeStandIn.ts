@@ -1,0 +1,39 @@
+// A stand-in for the native side's injected bridge: records every command and answers from handlers.
+export interface RecordedCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+export type Handler = (args: Record<string, unknown>) => unknown;
+
+export interface NativeStandIn {
+  calls: RecordedCall[];
+  /** Calls of one command, in order. */
+  callsOf(cmd: string): RecordedCall[];
+  /** Answers the command with the handler's value; a thrown value rejects the call with it. */
+  on(cmd: string, handler: Handler): void;
+}
+
+export function installNativeStandIn(): NativeStandIn {
+  const calls: RecordedCall[] = [];
+  const handlers = new Map<string, Handler>();
+  handlers.set("plugin:sql|load", (args) => args.db);
+  handlers.set("plugin:sql|execute", () => [1, 0]);
+  handlers.set("plugin:sql|select", () => []);
+  window.__QUORVANE__ = {
+    windowLabel: "main",
+    invoke: async (cmd, args) => {
+      calls.push({ cmd, args });
+      const handler = handlers.get(cmd);
+      if (!handler) throw `Command ${cmd} not found`;
+      return handler(args);
+    },
+    transformCallback: () => 1,
+    unregisterCallback: () => {},
+  };
+  return {
+    calls,
+    callsOf: (cmd) => calls.filter((c) => c.cmd === cmd),
+    on: (cmd, handler) => handlers.set(cmd, handler),
+  };
+}
