@@ -1,0 +1,107 @@
+// Where calls go: the permission check, facilities and the host's handler.
+#include "platform/router.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using platform::Invocation;
+using platform::Json;
+
+struct Answer {
+  bool ok;
+  std::string payload;
+};
+
+Invocation make_call(const std::string& name, std::optional<Answer>& out) {
+  return Invocation{name, Json::object(), false, "main",
+                    platform::Responder([&out](bool ok, std::string p) { out = Answer{ok, std::move(p)}; })};
+}
+
+class EchoFacility final : public platform::Facility {
+ public:
+  std::string_view name() const override { return "echo"; }
+  bool handle(const std::string& command, Invocation& call) override {
+    if (command != "say") return false;
+    call.respond.resolve(Json("said"));
+    return true;
+  }
+};
+
+class RouterTest : public ::testing::Test {
+ protected:
+  RouterTest() : router(permissions, [this](Invocation& call) {
+      host_calls++;
+      if (call.name != "host_cmd") return false;
+      call.respond.resolve(Json("host"));
+      return true;
+    }) {
+    platform::PermissionEntry main_only{{"main", "capture"}, {}, true, {}};
+    permissions.allow("plugin:echo|say", main_only);
+    permissions.allow("plugin:echo|missing", main_only);
+    permissions.allow("plugin:ghost|say", main_only);
+    router.add(&echo);
+  }
+
+  Answer route(const std::string& name, const platform::CallSource& source) {
+    std::optional<Answer> out;
+    Invocation call = make_call(name, out);
+    router.route(call, source);
+    EXPECT_TRUE(out.has_value()) << name << " was not answered";
+    return out.value_or(Answer{false, "<none>"});
+  }
+
+  platform::PermissionSet permissions;
+  platform::Router router;
+  EchoFacility echo;
+  int host_calls = 0;
+  const platform::CallSource ours{"main", "main", true, "quorvane://localhost/index.html"};
+};
+
+TEST_F(RouterTest, EveryCallIsAnsweredOnceWithTheRightText) {
+  struct Case {
+    std::string name;
+    platform::CallSource source;
+    bool ok;
+    std::string payload;
+  };
+  const platform::CallSource remote{"main", "main", false, "https://example.org/"};
+  const platform::CallSource other_window{"settings", "settings", true, "quorvane://localhost/"};
+  const platform::CallSource capture{"capture", "capture", true, "quorvane://localhost/"};
+  const std::vector<Case> cases = {
+      {"plugin:echo|say", ours, true, "\"said\""},
+      {"plugin:echo|say", capture, true, "\"said\""},
+      {"plugin:echo|say", other_window, false, "Command plugin:echo|say not allowed by ACL"},
+      {"plugin:echo|say", remote, false, "Command plugin:echo|say not allowed by ACL"},
+      {"plugin:echo|shout", ours, false, "Command plugin:echo|shout not allowed by ACL"},
+      // Allowed, but nobody has it.
+      {"plugin:echo|missing", ours, false, "Command plugin:echo|missing not found"},
+      {"plugin:ghost|say", ours, false, "Command plugin:ghost|say not found"},
+      {"host_cmd", ours, true, "\"host\""},
+      {"unknown_cmd", ours, false, "Command unknown_cmd not found"},
+      // Host commands carry no entries: a remote page is refused before the handler.
+      {"host_cmd", remote, false, "Command host_cmd not allowed by ACL"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " from " + c.source.window_label);
+    Answer a = route(c.name, c.source);
+    EXPECT_EQ(a.ok, c.ok);
+    EXPECT_EQ(a.payload, c.payload);
+  }
+  EXPECT_EQ(host_calls, 2);
+}
+
+TEST(Responder, SettlesExactlyOnce) {
+  int answers = 0;
+  platform::Responder r([&](bool, std::string) { answers++; });
+  platform::Responder copy = r;
+  r.resolve(Json(1));
+  copy.reject("late");
+  r.resolve_json("2");
+  EXPECT_EQ(answers, 1);
+  EXPECT_TRUE(copy.settled());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// A small W3C WebDriver client over fetch: enough to drive our window.
+const ELEMENT = "element-6066-11e4-a52e-4a5d6e2a5e0c";
+
+export class WebDriverError extends Error {}
+
+async function call(base, method, path, body) {
+  const res = await fetch(base + path, {
+    method,
+    headers: body ? { "Content-Type": "application/json" } : undefined,
+    body: body ? JSON.stringify(body) : undefined,
+  });
+  const json = await res.json().catch(() => ({}));
+  if (!res.ok) throw new WebDriverError(`${method} ${path}: ${json?.value?.error} ${json?.value?.message ?? ""}`);
+  return json.value;
+}
+
+export class Session {
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+    this.prefix = `/session/${id}`;
+  }
+
+  static async create(base, capabilities) {
+    const value = await call(base, "POST", "/session", { capabilities: { alwaysMatch: capabilities } });
+    return new Session(base, value.sessionId);
+  }
+
+  cmd(method, path, body) {
+    return call(this.base, method, this.prefix + path, body);
+  }
+
+  url() { return this.cmd("GET", "/url"); }
+  title() { return this.cmd("GET", "/title"); }
+  refresh() { return this.cmd("POST", "/refresh", {}); }
+  windowRect() { return this.cmd("GET", "/window/rect"); }
+  setWindowRect(rect) { return this.cmd("POST", "/window/rect", rect); }
+  closeWindow() { return this.cmd("DELETE", "/window"); }
+  end() { return call(this.base, "DELETE", this.prefix); }
+
+  execute(script, args = []) { return this.cmd("POST", "/execute/sync", { script, args }); }
+  // The script's last argument is the callback that finishes it.
+  executeAsync(script, args = []) { return this.cmd("POST", "/execute/async", { script, args }); }
+
+  // Calls a command through the page's own binding; answers {ok, value} or {ok:false, error}.
+  invoke(cmd, args = {}) {
+    return this.executeAsync(
+      `const [cmd, args, done] = arguments;
+       window.__QUORVANE__.invoke(cmd, args).then(
+         (value) => done({ ok: true, value: value === undefined ? null : value }),
+         (error) => done({ ok: false, error: typeof error === "string" ? error : String(error) }));`,
+      [cmd, args],
+    );
+  }
+
+  async find(css) {
+    const v = await this.cmd("POST", "/element", { using: "css selector", value: css });
+    return v[ELEMENT];
+  }
+  async findAll(css) {
+    const v = await this.cmd("POST", "/elements", { using: "css selector", value: css });
+    return v.map((e) => e[ELEMENT]);
+  }
+  // Finds an element whose visible text contains `text` (XPath).
+  async findByText(text, tag = "*") {
+    const literal = text.includes('"') ? `'${text}'` : `"${text}"`;
+    const v = await this.cmd("POST", "/element", { using: "xpath", value: `//${tag}[contains(normalize-space(.), ${literal})][not(.//${tag}[contains(normalize-space(.), ${literal})])]` });
+    return v[ELEMENT];
+  }
+  click(el) { return this.cmd("POST", `/element/${el}/click`, {}); }
+  text(el) { return this.cmd("GET", `/element/${el}/text`); }
+  attribute(el, name) { return this.cmd("GET", `/element/${el}/attribute/${name}`); }
+  type(el, text) { return this.cmd("POST", `/element/${el}/value`, { text }); }
+  clear(el) { return this.cmd("POST", `/element/${el}/clear`, {}); }
+  keys(actionsKeys) {
+    return this.cmd("POST", "/actions", {
+      actions: [{ type: "key", id: "keyboard", actions: actionsKeys }],
+    });
+  }
+  releaseActions() { return this.cmd("DELETE", "/actions"); }
+
+  async screenshot() {
+    return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
+  }
+
+  // Polls `fn` until it returns a truthy value or `ms` pass.
+  async waitFor(fn, ms = 10000, what = "condition") {
+    const end = Date.now() + ms;
+    let last;
+    while (Date.now() < end) {
+      try {
+        last = await fn();
+        if (last) return last;
+      } catch (e) {
+        last = e;
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    throw new Error(`timed out waiting for ${what}: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+  }
+}

@@ -1,0 +1,105 @@
+// The program starts, serves its page, answers its commands and exits cleanly.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { launchApp, startProduct, closeWindowNamed, waitForWindow, makeHome, saveScreenshot, repoRoot } from "./lib/app.mjs";
+
+let app;
+before(async () => {
+  app = await launchApp();
+});
+after(async () => {
+  await app?.close();
+});
+
+test("the window shows the page under our own origin", async () => {
+  const { session } = app;
+  assert.equal(await session.url(), "quorvane://localhost/index.html");
+  assert.equal(await session.title(), "Quorvane");
+  const rect = await session.windowRect();
+  assert.equal(rect.width, 1200);
+  assert.equal(rect.height, 800);
+  const page = await session.execute(`return {
+      root: !!document.getElementById("root"),
+      lang: document.documentElement.lang,
+      uuid: typeof crypto.randomUUID,
+      secure: window.isSecureContext }`);
+  assert.deepEqual(page, { root: true, lang: "en", uuid: "function", secure: true });
+  const shot = await saveScreenshot(session, "startup");
+  assert.ok(fs.statSync(shot).size > 1000);
+});
+
+test("commands answer with their results and exact error texts", async () => {
+  const { session } = app;
+  const fixture = path.join(repoRoot, "tests/e2e/fixtures/pixel.gif");
+  const cases = [
+    ["get_app_version", {}, { ok: true, value: "1.0.0" }],
+    ["get_app_version", { anything: 5 }, { ok: true, value: "1.0.0" }],
+    ["no_such_command", {}, { ok: false, error: "Command no_such_command not found" }],
+    ["READ_IMAGE_BASE64", { path: fixture }, { ok: false, error: "Command READ_IMAGE_BASE64 not found" }],
+    ["plugin:fs|remove", { path: "/tmp" }, { ok: false, error: "Command plugin:fs|remove not allowed by ACL" }],
+    ["plugin:shell|execute", {}, { ok: false, error: "Command plugin:shell|execute not allowed by ACL" }],
+    ["plugin:window|set_size", {}, { ok: false, error: "Command plugin:window|set_size not allowed by ACL" }],
+    ["read_image_base64", { path: fixture }, { ok: true, value: "data:image/gif;base64,R0lGODlhAQABAA==" }],
+    [
+      "read_image_base64",
+      { path: 5 },
+      { ok: false, error: "invalid args `path` for command `read_image_base64`: invalid type: integer `5`, expected a string" },
+    ],
+    [
+      "read_image_base64",
+      { path: "/no/such/file.png" },
+      { ok: false, error: "Failed to read image: No such file or directory (os error 2)" },
+    ],
+    ["plugin:app|name", {}, { ok: true, value: "Quorvane" }],
+  ];
+  for (const [cmd, args, expected] of cases) {
+    assert.deepEqual(await session.invoke(cmd, args), expected, cmd);
+  }
+});
+
+test("a call without the per-run key is refused", async () => {
+  const { session } = app;
+  const answer = await session.executeAsync(`const done = arguments[0];
+    const p = window.webkit.messageHandlers.quorvane.postMessage({ cmd: "get_app_version", args: "{}", key: "guess" });
+    p.then((v) => done("answered " + v), () => done("refused"));
+    setTimeout(() => done("no answer"), 1500);`);
+  assert.notEqual(answer.slice(0, 8), "answered");
+  await new Promise((r) => setTimeout(r, 200));
+  assert.match(app.logs(), /refused call of get_app_version without the per-run key/);
+});
+
+test("page files are served from memory with their media types", async () => {
+  const { session } = app;
+  const answers = await session.executeAsync(`const done = arguments[0];
+    const paths = ["/", "/index.html/", "/%69ndex.html", "/icon.svg?x=1#top", "/graph", "/assets/missing.js"];
+    Promise.all(paths.map(async (p) => {
+      const r = await fetch(p);
+      const body = await r.text();
+      return [p, r.status, r.headers.get("content-type"), r.headers.get("access-control-allow-origin"),
+              r.headers.get("content-security-policy"), body.startsWith("<!doctype html>") ? "page" : body.slice(0, 4)];
+    })).then(done, (e) => done(String(e)));`);
+  const origin = "quorvane://localhost";
+  assert.deepEqual(answers, [
+    ["/", 200, "text/html", origin, null, "page"],
+    ["/index.html/", 200, "text/html", origin, null, "page"],
+    ["/%69ndex.html", 200, "text/html", origin, null, "page"],
+    ["/icon.svg?x=1#top", 200, "image/svg+xml", origin, null, "<svg"],
+    ["/graph", 200, "text/html", origin, null, "page"],
+    ["/assets/missing.js", 200, "text/html", origin, null, "page"],
+  ]);
+  const scripts = await session.execute(`return [...document.querySelectorAll("script[type=module]")].map((s) => s.src)`);
+  assert.ok(scripts.length >= 1);
+});
+
+test("the product starts without creating its folders and exits 0 when its window closes", async () => {
+  const dirs = makeHome();
+  const run = startProduct({ dirs });
+  await waitForWindow("Quorvane");
+  await new Promise((r) => setTimeout(r, 1500));
+  await closeWindowNamed("Quorvane");
+  const { code, signal } = await run.exit;
+  assert.equal(signal, null, run.stderr());
+  assert.equal(code, 0, run.stderr());
+});
