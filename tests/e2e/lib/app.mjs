@@ -80,6 +80,7 @@ export async function launchApp({ dirs = makeHome(), env = {}, waitForPage = tru
   return {
     session,
     dirs,
+    driverPid: driver.pid,
     logs: () => output,
     /** Closes the window (the program exits) and stops the driver. */
     async close() {
