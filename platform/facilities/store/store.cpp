@@ -1,0 +1,69 @@
+#include "platform/facilities/store/store.hpp"
+
+#include <iostream>
+
+#include "platform/facilities/store/store_file.hpp"
+
+namespace platform {
+
+Store::Store(std::filesystem::path file, std::uint32_t rid, Json entries, std::unique_ptr<Runtime::Timer> timer)
+    : file_(std::move(file)), rid_(rid), entries_(std::move(entries)), timer_(std::move(timer)) {}
+
+Store::~Store() { cancel_save(); }
+
+std::optional<Json> Store::get(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return std::nullopt;
+  return *it;
+}
+
+void Store::set(const std::string& key, Json value) {
+  std::lock_guard lock(mutex_);
+  entries_[key] = std::move(value);
+}
+
+bool Store::remove(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  return entries_.erase(key) > 0;
+}
+
+std::vector<std::string> Store::clear() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> keys;
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) keys.push_back(it.key());
+  entries_ = Json::object();
+  return keys;
+}
+
+void Store::replace(Json entries) {
+  std::lock_guard lock(mutex_);
+  entries_ = std::move(entries);
+}
+
+Json Store::entries() const {
+  std::lock_guard lock(mutex_);
+  return entries_;
+}
+
+Result<Unit> Store::save() {
+  std::lock_guard write(write_mutex_);
+  return write_store_file(file_, entries());
+}
+
+void Store::schedule_save() {
+  std::lock_guard lock(mutex_);
+  if (!timer_) return;
+  timer_->start(kAutoSaveDelay, [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (auto r = self->save(); !r) std::cerr << "Failed to save store " << self->file_ << ": " << r.error() << "\n";
+  });
+}
+
+void Store::cancel_save() {
+  std::lock_guard lock(mutex_);
+  if (timer_) timer_->cancel();
+}
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+// The key-value store facility: opening, the commands on a store, change
+// events, the delayed save, the exit write and safe replacement of files.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include "platform/facilities/store/store_facility.hpp"
+#include "support/sql_store_test_host.hpp"
+
+namespace {
+
+using namespace sqlstore_test;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class StoreFacilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override { store_.init(host_); }
+  Json load(const std::string& path) {
+    Answer a = call(store_, "load", {{"path", path}});
+    EXPECT_TRUE(a.ok) << a.payload;
+    return a.ok ? a.json() : Json();
+  }
+  Answer on(Json rid, const std::string& command, Json more = Json::object()) {
+    more["rid"] = rid;
+    return call(store_, command, more);
+  }
+  void write(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+
+  TempXdg xdg_;
+  FacilityTestHost host_;
+  platform::StoreFacility store_;
+};
+
+TEST_F(StoreFacilityTest, OneStoreAndResourceIdPerFile) {
+  Json a = load("settings.json");
+  EXPECT_TRUE(a.is_number_unsigned());
+  EXPECT_EQ(load("settings.json"), a);
+  EXPECT_EQ(load("./settings.json"), a);
+  EXPECT_EQ(load((xdg_.data_dir() / "settings.json").string()), a);
+  Json b = load("graph.json");
+  EXPECT_NE(b, a);
+  EXPECT_EQ(call(store_, "get_store", {{"path", "graph.json"}}).json(), b);
+  EXPECT_EQ(call(store_, "get_store", {{"path", "other.json"}}).payload, "null");
+  ASSERT_TRUE(on(a, "set", {{"key", "k"}, {"value", 1}}).ok);
+  EXPECT_EQ(on(load("settings.json"), "get", {{"key", "k"}}).payload, "[1,true]");
+}
+
+TEST_F(StoreFacilityTest, CommandsOnAStore) {
+  write(xdg_.data_dir() / "s.json", R"({"b":[1],"a":{"x":true}})");
+  Json rid = load("s.json");
+  struct Step {
+    const char* command;
+    Json args;
+    const char* answer;
+  };
+  const Step steps[] = {
+      {"get", {{"key", "a"}}, R"([{"x":true},true])"},
+      {"get", {{"key", "nope"}}, "[null,false]"},
+      {"has", {{"key", "b"}}, "true"},
+      {"has", {{"key", "nope"}}, "false"},
+      {"length", Json::object(), "2"},
+      {"set", {{"key", "c"}, {"value", nullptr}}, "null"},
+      {"get", {{"key", "c"}}, "[null,true]"},
+      {"keys", Json::object(), R"(["a","b","c"])"},
+      {"values", Json::object(), R"([{"x":true},[1],null])"},
+      {"entries", Json::object(), R"([["a",{"x":true}],["b",[1]],["c",null]])"},
+      {"delete", {{"key", "c"}}, "true"},
+      {"delete", {{"key", "c"}}, "false"},
+      {"clear", Json::object(), "null"},
+      {"length", Json::object(), "0"},
+      {"set", {{"key", "d"}, {"value", "v"}}, "null"},
+      {"reset", Json::object(), "null"},
+      {"keys", Json::object(), "[]"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::string(s.command) + " " + s.args.dump());
+    Answer a = on(rid, s.command, s.args);
+    EXPECT_TRUE(a.ok) << a.payload;
+    EXPECT_EQ(a.payload, s.answer);
+  }
+  std::this_thread::sleep_for(300ms);  // the delayed save of the emptied store
+  EXPECT_EQ(read_file(xdg_.data_dir() / "s.json"), "{}");
+  write(xdg_.data_dir() / "s.json", R"({"z":0})");
+  EXPECT_EQ(on(rid, "reload").payload, "null");
+  EXPECT_EQ(on(rid, "keys").payload, R"(["z"])");
+}
+
+TEST_F(StoreFacilityTest, BadCallsAreRefused) {
+  Json rid = load("s.json");
+  EXPECT_EQ(call(store_, "get", {{"rid", 999}, {"key", "k"}}).payload, "resource id 999 is invalid");
+  EXPECT_EQ(call(store_, "get", {{"rid", "1"}, {"key", "k"}}).payload,
+            "invalid args `rid` for command `get`: invalid type: string \"1\", expected a resource id");
+  EXPECT_EQ(on(rid, "set", {{"key", "k"}}).payload,
+            "invalid args `value` for command `set`: command set missing required key value");
+  EXPECT_EQ(call(store_, "load", Json::object()).payload,
+            "invalid args `path` for command `load`: command load missing required key path");
+  EXPECT_EQ(call(store_, "nothing", {{"rid", rid}}).payload, "Command plugin:store|nothing not found");
+  write(xdg_.data_dir() / "s.json", "{broken");
+  EXPECT_FALSE(on(rid, "reload").ok);
+}
+
+TEST_F(StoreFacilityTest, MissingOrMalformedFilesOpenEmpty) {
+  const char* texts[] = {"{not json", "[1,2]", "\"text\"", "", "{\"a\":1,}"};
+  int i = 0;
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    std::string name = "bad" + std::to_string(i++) + ".json";
+    write(xdg_.data_dir() / name, text);
+    EXPECT_EQ(on(load(name), "length").payload, "0");
+  }
+  EXPECT_EQ(on(load("missing/deeper.json"), "length").payload, "0");
+}
+
+TEST_F(StoreFacilityTest, ChangesAreAnnounced) {
+  Json rid = load("settings.json");
+  ASSERT_TRUE(on(rid, "set", {{"key", "settings"}, {"value", {{"theme", "light"}}}}).ok);
+  ASSERT_TRUE(on(rid, "delete", {{"key", "settings"}}).ok);
+  auto events = host_.events();
+  ASSERT_EQ(events.size(), 2u);
+  const std::string path = (xdg_.data_dir() / "settings.json").string();
+  EXPECT_EQ(events[0].first, "store://change");
+  EXPECT_EQ(events[0].second, (Json{{"path", path}, {"resourceId", rid}, {"key", "settings"},
+                                    {"value", {{"theme", "light"}}}, {"exists", true}}));
+  EXPECT_EQ(events[1].second,
+            (Json{{"path", path}, {"resourceId", rid}, {"key", "settings"}, {"value", nullptr}, {"exists", false}}));
+}
+
+TEST_F(StoreFacilityTest, SavedByItself100msAfterTheLastChange) {
+  Json rid = load("auto.json");
+  const auto file = xdg_.data_dir() / "auto.json";
+  Clock::time_point last;
+  for (int i = 0; i < 4; ++i) {
+    last = Clock::now();
+    ASSERT_TRUE(on(rid, "set", {{"key", "n"}, {"value", i}}).ok);
+    std::this_thread::sleep_for(60ms);  // each change restarts the 100 ms
+  }
+  if (Clock::now() - last < 90ms) {
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  auto deadline = Clock::now() + 2s;
+  while (!std::filesystem::exists(file) && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_GE(Clock::now() - last, 95ms);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(read_file(file), "{\n  \"n\": 3\n}");
+}
+
+TEST_F(StoreFacilityTest, EveryOpenedStoreIsWrittenAtExit) {
+  Json empty = load("nested/dir/settings.json");
+  Json full = load("graph.json");
+  ASSERT_TRUE(on(full, "set", {{"key", "graphPositions"}, {"value", {{"n1", {{"x", 1}, {"y", 2}}}}}}).ok);
+  store_.on_exit();
+  EXPECT_EQ(read_file(xdg_.data_dir() / "nested/dir/settings.json"), "{}");
+  EXPECT_EQ(read_file(xdg_.data_dir() / "graph.json"),
+            "{\n  \"graphPositions\": {\n    \"n1\": {\n      \"x\": 1,\n      \"y\": 2\n    }\n  }\n}");
+}
+
+TEST_F(StoreFacilityTest, AFailedWriteLeavesTheOldFileWhole) {
+  const auto file = xdg_.data_dir() / "settings.json";
+  write(file, "{\n  \"old\": true\n}");
+  Json rid = load("settings.json");
+  ASSERT_TRUE(on(rid, "set", {{"key", "big"}, {"value", std::string(4096, 'x')}}).ok);
+  on(rid, "delete", {{"key", "old"}});
+  store_.on_exit();  // settles the delayed save before the limit below
+  std::this_thread::sleep_for(150ms);
+
+  // Writes beyond 64 bytes fail part-way, as on a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  write(file, "{\n  \"old\": true\n}");
+  rlimit small = before;
+  small.rlim_cur = 64;
+  setrlimit(RLIMIT_FSIZE, &small);
+  Answer saved = on(rid, "save");
+  setrlimit(RLIMIT_FSIZE, &before);
+
+  EXPECT_FALSE(saved.ok);
+  EXPECT_EQ(saved.payload, "File too large (os error 27)");
+  EXPECT_EQ(read_file(file), "{\n  \"old\": true\n}");
+  std::size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(xdg_.data_dir())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);  // no half-written file beside it
+}
+
+TEST_F(StoreFacilityTest, SaveCreatesMissingFolders) {
+  Json rid = load("a/b/c.json");
+  ASSERT_TRUE(on(rid, "set", {{"key", "k"}, {"value", Json::array()}}).ok);
+  Answer saved = on(rid, "save");
+  ASSERT_TRUE(saved.ok) << saved.payload;
+  EXPECT_EQ(read_file(xdg_.data_dir() / "a/b/c.json"), "{\n  \"k\": []\n}");
+}
+
+}  // namespace
