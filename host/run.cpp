@@ -15,7 +15,7 @@
 #include "platform/facilities/fs/fs_facility.hpp"
 #include "platform/facilities/notification/notification_facility.hpp"
 #include "platform/facilities/shell/shell_facility.hpp"
-#include "platform/facilities/shortcut/global_shortcut_facility.hpp"
+#include "platform/facilities/shortcut/shortcut_facility.hpp"
 #include "platform/facilities/sql/sql_facility.hpp"
 #include "platform/facilities/store/store_facility.hpp"
 
