@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang in their own build folder and runs each for a bounded time.
+# Fails on a crash, a hang, a leak or any sanitizer report.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${QUORVANE_FUZZ_BUILD:-$root/build-fuzz}
+seconds=${FUZZ_SECONDS:-20}
+targets=(fuzz_note_list fuzz_ai_reply)
+
+cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_FUZZ=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+
+for target in "${targets[@]}"; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  cp "$here/seeds/$target"/* "$corpus"/
+  echo "== $target for ${seconds}s"
+  "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpus"
+done
+echo "fuzzing passed"
