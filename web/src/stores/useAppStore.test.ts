@@ -35,7 +35,7 @@ describe("updateSettings and persistSettings", () => {
     updateSettings({ theme: "system" });
     updateSettings({ theme: "dark", extra: 1 });
     expect(useAppStore.getState().settings).toEqual({ ...DEFAULT_SETTINGS, theme: "dark", extra: 1 });
-    await settle();
+    await vi.waitFor(() => expect(native.callsOf("plugin:store|set")).toHaveLength(3));
     expect(native.callsOf("plugin:store|load")[0].args).toEqual({ path: "settings.json" });
     expect(native.callsOf("plugin:store|set").map((c) => (c.args.value as { theme: string }).theme)).toEqual([
       "light", "system", "dark",
@@ -53,7 +53,7 @@ describe("updateSettings and persistSettings", () => {
     const log = vi.spyOn(console, "log").mockImplementation(() => {});
     const { useAppStore } = await freshModule();
     useAppStore.getState().updateSettings({ ollamaModel: "" });
-    await settle();
+    await vi.waitFor(() => expect(log).toHaveBeenCalled());
     expect(useAppStore.getState().settings.ollamaModel).toBe("");
     expect(log.mock.calls).toEqual([["Settings persistence not available:", "Command plugin:store|set not allowed by ACL"]]);
   });
@@ -64,7 +64,7 @@ describe("loadSettings", () => {
     stored.set("settings", { theme: "light", custom: "kept" });
     const { useAppStore, loadSettings, DEFAULT_SETTINGS } = await freshModule();
     await loadSettings();
-    await settle();
+    await vi.waitFor(() => expect(native.callsOf("plugin:store|set")).toHaveLength(1));
     expect(useAppStore.getState().settings).toEqual({ ...DEFAULT_SETTINGS, theme: "light", custom: "kept" });
     expect(stored.get("settings")).toEqual({ ...DEFAULT_SETTINGS, theme: "light", custom: "kept" });
   });

@@ -1,7 +1,12 @@
-import { useEffect, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { QuickCapture } from "@/features/capture/QuickCapture";
+import { NoteEditor } from "@/features/editor/NoteEditor";
+import type { AiResponse } from "@/lib/ai";
+import type { Note } from "@/lib/note";
 import { useAppStore, loadSettings } from "@/stores/useAppStore";
 import { useNoteStore } from "@/stores/useNoteStore";
+import { buildCapturedNote } from "./capturedNote";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { PendingSettingsDialog } from "./PendingSettingsDialog";
 import { Sidebar } from "./Sidebar";
@@ -13,11 +18,16 @@ import { useTheme } from "./useTheme";
 import { useToast } from "./useToast";
 
 const RELOAD_MS = 15_000;
+const SAVE_FAILED = "Could not save the note";
 
 export function AppShell() {
   const [activeView, setActiveView] = useState("dashboard");
+  const [editorOpen, setEditorOpen] = useState(false);
+  const [editingNote, setEditingNote] = useState<Note | null>(null);
   const theme = useAppStore((s) => s.settings.theme);
-  const { message } = useToast();
+  const addNote = useNoteStore((s) => s.addNote);
+  const updateNote = useNoteStore((s) => s.updateNote);
+  const { message, showToast } = useToast();
 
   useEffect(() => {
     void loadNotesWithWelcome();
@@ -28,6 +38,39 @@ export function AppShell() {
 
   useReloadKey();
   useTheme(theme);
+
+  const openNewNote = useCallback(() => {
+    setEditingNote(null);
+    setEditorOpen(true);
+  }, []);
+
+  const openNote = useCallback((note: Note) => {
+    setEditingNote(note);
+    setEditorOpen(true);
+  }, []);
+
+  const closeEditor = useCallback(() => {
+    setEditorOpen(false);
+    setEditingNote(null);
+  }, []);
+
+  // A failed write shows an error in the success message's place; the dialog keeps its content.
+  const saveCapture = async (text: string, analysis?: AiResponse, picturePath?: string, title?: string) => {
+    const stored = await addNote(buildCapturedNote(text, analysis, picturePath, title));
+    showToast(stored ? "Note captured!" : SAVE_FAILED, stored ? "success" : "error");
+    return stored;
+  };
+
+  const saveEditor = async (note: Note) => {
+    const stored = editingNote ? await updateNote(note.id, note) : await addNote(note);
+    if (!stored) {
+      showToast(SAVE_FAILED, "error");
+      return false;
+    }
+    showToast(editingNote ? "Note updated!" : "Note created!");
+    closeEditor();
+    return true;
+  };
 
   return (
     <>
@@ -44,12 +87,16 @@ export function AppShell() {
               className="h-full w-full"
               data-testid={`view-${activeView}`}
             >
-              <ErrorBoundary>{renderView(activeView)}</ErrorBoundary>
+              <ErrorBoundary>
+                {renderView(activeView, { onNewNote: openNewNote, onOpenNote: openNote, onNavigate: setActiveView })}
+              </ErrorBoundary>
             </motion.div>
           </AnimatePresence>
         </main>
       </div>
+      <QuickCapture onSave={saveCapture} />
       <PendingSettingsDialog />
+      <NoteEditor note={editingNote} open={editorOpen} onClose={closeEditor} onSave={saveEditor} />
       <Toast message={message} />
     </>
   );

@@ -1,5 +1,12 @@
 import type { ReactNode } from "react";
+import type { Note } from "@/lib/note";
 import { PendingView } from "./PendingView";
+
+export interface ViewCallbacks {
+  onNewNote: () => void;
+  onOpenNote: (note: Note) => void;
+  onNavigate: (view: string) => void;
+}
 
 // Views not built yet stand in with their names; unknown ids show the dashboard.
 const VIEW_NAMES: Record<string, string> = {
@@ -11,6 +18,14 @@ const VIEW_NAMES: Record<string, string> = {
   graph: "Knowledge Graph",
 };
 
-export function renderView(view: string): ReactNode {
-  return <PendingView name={VIEW_NAMES[view] ?? VIEW_NAMES.dashboard} />;
+export function renderView(view: string, { onNewNote, onOpenNote }: ViewCallbacks): ReactNode {
+  const id = view in VIEW_NAMES ? view : "dashboard";
+  const opensNotes = id === "dashboard" || id === "notes";
+  return (
+    <PendingView
+      name={VIEW_NAMES[id]}
+      onNewNote={opensNotes ? onNewNote : undefined}
+      onOpenNote={opensNotes || id === "graph" ? onOpenNote : undefined}
+    />
+  );
 }

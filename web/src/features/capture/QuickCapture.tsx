@@ -1,0 +1,311 @@
+import { useEffect, useRef, useState } from "react";
+import { AnimatePresence, motion } from "motion/react";
+import {
+  Camera, Image as ImageIcon, LoaderCircle, Mic, Send, Sparkles, Square, TriangleAlert, Type, X,
+} from "lucide-react";
+import { Badge } from "@/components/ui/Badge";
+import { Button } from "@/components/ui/Button";
+import { Input } from "@/components/ui/Input";
+import { analysisErrorText, processWithAi, type AiResponse } from "@/lib/ai";
+import { cn } from "@/lib/utils";
+import { useAppStore } from "@/stores/useAppStore";
+import { FILE_DIALOG_UNAVAILABLE, pickPicture, pictureFileName, pictureLabel } from "./pictureChoice";
+import { MICROPHONE_DENIED, startVoiceRecording, voiceRecordingText, type VoiceSession } from "./voiceRecording";
+
+type Mode = "text" | "voice" | "screenshot";
+
+export interface QuickCaptureProps {
+  /** Stores the capture; answers whether it was stored. */
+  onSave: (text: string, analysis?: AiResponse, picturePath?: string, title?: string) => Promise<boolean>;
+}
+
+export function QuickCapture({ onSave }: QuickCaptureProps) {
+  const open = useAppStore((s) => s.captureOpen);
+  const setCaptureOpen = useAppStore((s) => s.setCaptureOpen);
+
+  const [text, setText] = useState("");
+  const [title, setTitle] = useState("");
+  const [tags, setTags] = useState<string[]>([]);
+  const [summary, setSummary] = useState("");
+  const [analysing, setAnalysing] = useState(false);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState("");
+  const [mode, setMode] = useState<Mode>("text");
+  const [recording, setRecording] = useState(false);
+  const [picturePath, setPicturePath] = useState("");
+
+  const session = useRef<VoiceSession | null>(null);
+  // Bumped by every reset: answers that belong to an earlier content are dropped.
+  const generation = useRef(0);
+  const textArea = useRef<HTMLTextAreaElement>(null);
+
+  useEffect(() => {
+    if (open && mode === "text") textArea.current?.focus();
+  }, [open, mode]);
+
+  // The microphone is never left on when the page goes away.
+  useEffect(() => () => session.current?.discard(), []);
+
+  const blank = !text.trim();
+
+  function reset() {
+    generation.current += 1;
+    setText("");
+    setTitle("");
+    setSummary("");
+    setError("");
+    setPicturePath("");
+    setTags([]);
+    setMode("text");
+    setAnalysing(false);
+    if (session.current) {
+      session.current.discard();
+      session.current = null;
+      setRecording(false);
+    }
+  }
+
+  function close() {
+    if (saving) return;
+    reset();
+    setCaptureOpen(false);
+  }
+
+  async function save() {
+    if (blank || saving) return;
+    const analysis: AiResponse | undefined =
+      summary || tags.length ? { summary, tags, entities: [], connections: [] } : undefined;
+    setSaving(true);
+    const stored = await onSave(text, analysis, picturePath || undefined, title || undefined);
+    setSaving(false);
+    // A failed write keeps everything in the dialog, so nothing typed is lost.
+    if (!stored) return;
+    reset();
+    setCaptureOpen(false);
+  }
+
+  async function analyse() {
+    if (blank || analysing) return;
+    const mine = generation.current;
+    setAnalysing(true);
+    setError("");
+    try {
+      const answer = await processWithAi(text, useAppStore.getState().settings);
+      if (mine !== generation.current) return;
+      if (answer.summary) setSummary(answer.summary);
+      if (answer.tags?.length) setTags(answer.tags);
+    } catch (e) {
+      if (mine !== generation.current) return;
+      setError(analysisErrorText(e));
+    }
+    setAnalysing(false);
+  }
+
+  async function startRecording() {
+    const mine = generation.current;
+    let started: VoiceSession;
+    try {
+      started = await startVoiceRecording((bytes) => {
+        session.current = null;
+        setRecording(false);
+        setText(voiceRecordingText(bytes));
+        setTitle("Voice Note " + new Date().toLocaleTimeString());
+        setMode("text");
+      });
+    } catch {
+      setError(MICROPHONE_DENIED);
+      return;
+    }
+    // Closed while the microphone was being granted: release it at once.
+    if (mine !== generation.current) {
+      started.discard();
+      return;
+    }
+    session.current = started;
+    setRecording(true);
+  }
+
+  function stopRecording() {
+    session.current?.stop();
+  }
+
+  async function choosePicture() {
+    const mine = generation.current;
+    try {
+      const path = await pickPicture();
+      if (path === null || mine !== generation.current) return;
+      setText("[Screenshot: " + pictureFileName(path) + "]");
+      setTitle("Screenshot - " + new Date().toLocaleDateString());
+      setPicturePath(path);
+    } catch {
+      if (mine === generation.current) setError(FILE_DIALOG_UNAVAILABLE);
+    }
+  }
+
+  function chooseScreenshotMode() {
+    setMode("screenshot");
+    void choosePicture();
+  }
+
+  const modes: { id: Mode; label: string; icon: typeof Type; onClick: () => void }[] = [
+    { id: "text", label: "Text", icon: Type, onClick: () => setMode("text") },
+    { id: "voice", label: "Voice", icon: Mic, onClick: () => setMode("voice") },
+    { id: "screenshot", label: "Screenshot", icon: Camera, onClick: chooseScreenshotMode },
+  ];
+
+  return (
+    <AnimatePresence>
+      {open && (
+        <motion.div
+          className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
+          initial={{ opacity: 0, scale: 0.95 }}
+          animate={{ opacity: 1, scale: 1 }}
+          exit={{ opacity: 0, scale: 0.95 }}
+          onClick={close}
+          data-testid="capture-overlay"
+        >
+          <motion.div
+            role="dialog"
+            aria-modal="true"
+            aria-label="Quick Capture"
+            className="glass-strong mx-4 w-full max-w-lg rounded-2xl p-5"
+            initial={{ y: 20 }}
+            animate={{ y: 0 }}
+            onClick={(e) => e.stopPropagation()}
+          >
+            <div className="mb-4 flex items-center justify-between">
+              <div className="flex items-center gap-2">
+                <Sparkles className="h-5 w-5 text-primary" />
+                <h2 className="text-lg font-semibold">Quick Capture</h2>
+              </div>
+              <Button variant="ghost" size="icon" aria-label="Close" onClick={close} className="h-8 w-8">
+                <X className="h-4 w-4" />
+              </Button>
+            </div>
+
+            <Input
+              placeholder="Title (optional)"
+              aria-label="Title"
+              value={title}
+              onChange={(e) => setTitle(e.target.value)}
+              className="mb-3"
+            />
+
+            <div className="mb-3 flex gap-2" role="group" aria-label="Capture mode">
+              {modes.map(({ id, label, icon: Icon, onClick }) => (
+                <Button
+                  key={id}
+                  size="sm"
+                  variant={mode === id ? "secondary" : "ghost"}
+                  aria-pressed={mode === id}
+                  onClick={onClick}
+                  className="gap-1.5"
+                >
+                  <Icon className="h-4 w-4" />
+                  {label}
+                </Button>
+              ))}
+            </div>
+
+            {mode === "text" && (
+              <textarea
+                ref={textArea}
+                aria-label="Capture text"
+                placeholder="What's on your mind?"
+                value={text}
+                onChange={(e) => setText(e.target.value)}
+                className="glass-input h-32 w-full resize-none rounded-lg p-3 text-sm"
+              />
+            )}
+
+            {mode === "voice" && (
+              <div className="glass-input flex h-32 flex-col items-center justify-center gap-2 rounded-lg" data-testid="voice-panel">
+                {recording ? (
+                  <div className="flex items-center gap-3">
+                    <button
+                      type="button"
+                      aria-label="Stop recording"
+                      onClick={stopRecording}
+                      className="animate-pulse text-destructive"
+                    >
+                      <Square className="h-8 w-8 fill-current" />
+                    </button>
+                    <LoaderCircle className="h-4 w-4 animate-spin text-muted-foreground" />
+                    <span className="text-sm text-muted-foreground">Recording... click ■ to stop</span>
+                  </div>
+                ) : (
+                  <button
+                    type="button"
+                    aria-label="Start recording"
+                    onClick={() => void startRecording()}
+                    className="group flex flex-col items-center gap-2"
+                  >
+                    <Mic className="h-8 w-8 text-muted-foreground transition-transform group-hover:scale-110" />
+                    <span className="text-sm text-muted-foreground">Click to start recording</span>
+                  </button>
+                )}
+              </div>
+            )}
+
+            {mode === "screenshot" && (
+              <div className="glass-input flex h-32 flex-col items-center justify-center gap-2 rounded-lg" data-testid="picture-panel">
+                {picturePath ? (
+                  <>
+                    <ImageIcon className="h-8 w-8 text-muted-foreground" />
+                    <span className="max-w-full truncate px-3 text-sm">{pictureLabel(picturePath)}</span>
+                    <span className="flex items-center gap-1 text-xs text-green-400">✓ Image selected</span>
+                  </>
+                ) : (
+                  <button
+                    type="button"
+                    aria-label="Select an image"
+                    onClick={() => void choosePicture()}
+                    className="flex flex-col items-center gap-2"
+                  >
+                    <Camera className="h-8 w-8 text-muted-foreground" />
+                    <span className="text-sm text-muted-foreground">Click to select an image</span>
+                  </button>
+                )}
+              </div>
+            )}
+
+            {error && (
+              <div role="alert" className="mt-3 flex items-center gap-2 rounded-lg bg-destructive/10 px-3 py-2 text-xs text-destructive">
+                <TriangleAlert className="h-4 w-4 shrink-0" />
+                <span>{error}</span>
+              </div>
+            )}
+
+            {tags.length > 0 && (
+              <div className="mt-3 flex flex-wrap gap-1.5" aria-label="Tags">
+                {tags.map((tag, i) => (
+                  <Badge key={`${tag}-${i}`} variant="accent">
+                    {tag}
+                  </Badge>
+                ))}
+              </div>
+            )}
+
+            {summary && <p className="mt-2 text-[11px] italic text-primary/70">{summary}</p>}
+
+            <div className="mt-4 flex items-center justify-between">
+              <Button variant="ghost" size="sm" onClick={() => void analyse()} disabled={blank || analysing} className="gap-1.5">
+                <Sparkles className={cn("h-4 w-4", analysing && "animate-spin")} />
+                {analysing ? "Analyzing..." : "AI Analyze"}
+              </Button>
+              <div className="flex gap-2">
+                <Button variant="ghost" size="sm" onClick={close} disabled={saving}>
+                  Cancel
+                </Button>
+                <Button variant="gradient" size="sm" onClick={() => void save()} disabled={blank || saving} className="gap-1.5">
+                  <Send className="h-4 w-4" />
+                  Save
+                </Button>
+              </div>
+            </div>
+          </motion.div>
+        </motion.div>
+      )}
+    </AnimatePresence>
+  );
+}

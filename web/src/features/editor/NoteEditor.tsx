@@ -1,0 +1,220 @@
+import { useEffect, useRef, useState } from "react";
+import { AnimatePresence, motion } from "motion/react";
+import { Brain, Save, Sparkles, Tag, Trash2, TriangleAlert, X } from "lucide-react";
+import { Badge } from "@/components/ui/Badge";
+import { Button } from "@/components/ui/Button";
+import { Input } from "@/components/ui/Input";
+import { analysisErrorText, processWithAi } from "@/lib/ai";
+import type { Note } from "@/lib/note";
+import { cn, formatDate, nowIso } from "@/lib/utils";
+import { useAppStore } from "@/stores/useAppStore";
+import { useNoteStore } from "@/stores/useNoteStore";
+import { buildEditedNote } from "./buildEditedNote";
+import { addTag, mergeTags, removeTag } from "./tags";
+
+export interface NoteEditorProps {
+  note: Note | null;
+  open: boolean;
+  onClose: () => void;
+  /** Stores the record; answers whether it was stored (the editor then closes). */
+  onSave: (note: Note) => Promise<boolean>;
+}
+
+export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
+  const removeNote = useNoteStore((s) => s.removeNote);
+
+  const [title, setTitle] = useState("");
+  const [content, setContent] = useState("");
+  const [tags, setTags] = useState<string[]>([]);
+  const [tagEntry, setTagEntry] = useState("");
+  const [summary, setSummary] = useState("");
+  const [saving, setSaving] = useState(false);
+  const [analysing, setAnalysing] = useState(false);
+  const [error, setError] = useState("");
+  // Bumped on every opening: an analysis answer for an earlier opening is dropped.
+  const generation = useRef(0);
+
+  useEffect(() => {
+    if (!open) return;
+    generation.current += 1;
+    setTitle(note?.title ?? "");
+    setContent(note?.content ?? "");
+    setTags(note?.tags ?? []);
+    setTagEntry("");
+    setSummary(note?.summary ?? "");
+    setError("");
+    setAnalysing(false);
+  }, [open, note]);
+
+  const blank = !content.trim();
+  const editing = note !== null;
+
+  async function save() {
+    if (blank || saving) return;
+    setSaving(true);
+    const record = buildEditedNote(note, { title, content, tags, summary }, nowIso());
+    await onSave(record);
+    setSaving(false);
+  }
+
+  async function analyse() {
+    if (blank || analysing) return;
+    const mine = generation.current;
+    setAnalysing(true);
+    setError("");
+    try {
+      const answer = await processWithAi(content, useAppStore.getState().settings);
+      if (mine !== generation.current) return;
+      if (answer.summary) setSummary(answer.summary);
+      if (answer.tags?.length) setTags((current) => mergeTags(current, answer.tags));
+    } catch (e) {
+      if (mine !== generation.current) return;
+      setError(analysisErrorText(e));
+    }
+    setAnalysing(false);
+  }
+
+  function commitTag() {
+    setTags((current) => addTag(current, tagEntry));
+    setTagEntry("");
+  }
+
+  async function remove() {
+    if (!note) return;
+    await removeNote(note.id);
+    onClose();
+  }
+
+  return (
+    <AnimatePresence>
+      {open && (
+        <motion.div
+          className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
+          initial={{ opacity: 0 }}
+          animate={{ opacity: 1 }}
+          exit={{ opacity: 0 }}
+          onClick={onClose}
+          data-testid="editor-overlay"
+        >
+          <motion.div
+            role="dialog"
+            aria-modal="true"
+            aria-label={editing ? "Edit Note" : "New Note"}
+            className="glass-strong mx-4 flex max-h-[85vh] w-full max-w-2xl flex-col rounded-2xl"
+            initial={{ scale: 0.95, y: 10 }}
+            animate={{ scale: 1, y: 0 }}
+            exit={{ scale: 0.95, y: 10 }}
+            onClick={(e) => e.stopPropagation()}
+          >
+            <div className="flex items-center justify-between border-b border-border/50 px-5 py-4">
+              <div className="flex items-center gap-2">
+                <Brain className="h-5 w-5 text-primary" />
+                <h2 className="text-lg font-semibold">{editing ? "Edit Note" : "New Note"}</h2>
+              </div>
+              <div className="flex items-center gap-1">
+                {editing && (
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    aria-label="Delete note"
+                    onClick={() => void remove()}
+                    className="h-8 w-8 text-destructive"
+                  >
+                    <Trash2 className="h-4 w-4" />
+                  </Button>
+                )}
+                <Button variant="ghost" size="icon" aria-label="Close" onClick={onClose} className="h-8 w-8">
+                  <X className="h-4 w-4" />
+                </Button>
+              </div>
+            </div>
+
+            <div className="flex-1 space-y-4 overflow-y-auto px-5 py-4">
+              <Input
+                placeholder="Note title..."
+                aria-label="Note title"
+                value={title}
+                onChange={(e) => setTitle(e.target.value)}
+                className="h-12 text-lg font-semibold"
+              />
+              <textarea
+                aria-label="Note content"
+                placeholder="Start writing your thoughts..."
+                value={content}
+                onChange={(e) => setContent(e.target.value)}
+                className="glass-input min-h-[200px] w-full resize-none rounded-lg p-3 text-sm"
+              />
+
+              {summary && (
+                <div className="rounded-lg border border-primary/20 bg-primary/5 p-3" data-testid="editor-summary">
+                  <div className="mb-1 text-xs font-medium text-primary">AI Summary</div>
+                  <p className="text-sm text-muted-foreground">{summary}</p>
+                </div>
+              )}
+
+              {error && (
+                <div role="alert" className="flex items-center gap-2 rounded-lg bg-destructive/10 px-3 py-2 text-xs text-destructive">
+                  <TriangleAlert className="h-4 w-4 shrink-0" />
+                  <span>{error}</span>
+                </div>
+              )}
+
+              <div className="space-y-2">
+                <div className="flex items-center gap-2 text-sm text-muted-foreground">
+                  <Tag className="h-4 w-4" />
+                  <span>Tags</span>
+                </div>
+                <div className="flex flex-wrap gap-1.5">
+                  {tags.map((tag, i) => (
+                    <Badge
+                      key={`${tag}-${i}`}
+                      variant="secondary"
+                      role="button"
+                      aria-label={`Remove tag ${tag}`}
+                      onClick={() => setTags((current) => removeTag(current, tag))}
+                      className="cursor-pointer"
+                    >
+                      {tag} ×
+                    </Badge>
+                  ))}
+                </div>
+                <div className="flex gap-2">
+                  <Input
+                    placeholder="Add tag..."
+                    aria-label="Add tag"
+                    value={tagEntry}
+                    onChange={(e) => setTagEntry(e.target.value)}
+                    onKeyDown={(e) => {
+                      if (e.key === "Enter") {
+                        e.preventDefault();
+                        commitTag();
+                      }
+                    }}
+                    className="h-9"
+                  />
+                  <Button variant="outline" size="sm" onClick={commitTag}>
+                    Add
+                  </Button>
+                </div>
+              </div>
+            </div>
+
+            <div className="flex items-center justify-between border-t border-border/50 px-5 py-3">
+              <Button variant="ghost" size="sm" onClick={() => void analyse()} disabled={blank || analysing} className="gap-1.5">
+                <Sparkles className={cn("h-4 w-4", analysing && "animate-spin")} />
+                {analysing ? "Analyzing..." : "AI Analyze"}
+              </Button>
+              <div className="flex items-center gap-3">
+                {editing && <span className="text-[10px] text-muted-foreground">Updated {formatDate(note.updated_at)}</span>}
+                <Button variant="gradient" size="sm" onClick={() => void save()} disabled={blank || saving} className="gap-1.5">
+                  <Save className="h-4 w-4" />
+                  {saving ? "Saving..." : "Save"}
+                </Button>
+              </div>
+            </div>
+          </motion.div>
+        </motion.div>
+      )}
+    </AnimatePresence>
+  );
+}
