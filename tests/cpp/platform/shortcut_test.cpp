@@ -1,11 +1,21 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/facilities/shortcut/accelerator.hpp"
 #include "platform/facilities/shortcut/shortcut_facility.hpp"
 #include "support/sql_store_test_host.hpp"
+
+// Last: Xlib's macros would clash with the test framework's names.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 using platform::Json;
 using sqlstore_test::call;
@@ -68,4 +78,101 @@ TEST(GlobalShortcutFacility, WithoutDisplayStartsAndRefusesRegistration) {
   EXPECT_EQ(none.payload, "invalid args for command register: expected shortcut or shortcuts");
   EXPECT_EQ(call(shortcuts, "is_registered", {{"shortcut", "Control+K"}}).payload, "false");
   shortcuts.on_exit();
+}
+
+namespace {
+
+// A private Xvfb server for one test, started with -displayfd so it picks a free number.
+class XvfbServer {
+ public:
+  XvfbServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    pollfd p{fds[0], POLLIN, 0};
+    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XvfbServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+using FakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
+
+}  // namespace
+
+// Keys grabbed on the root window reach the page as "global-shortcut" events.
+TEST(GlobalShortcutFacility, GrabbedKeysArriveAsEvents) {
+  void* xtest = ::dlopen("libXtst.so.6", RTLD_NOW);
+  if (!xtest || ::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb or libXtst missing";
+  auto fake_key = reinterpret_cast<FakeKey>(::dlsym(xtest, "XTestFakeKeyEvent"));
+  ASSERT_NE(fake_key, nullptr);
+  XvfbServer server;
+  ASSERT_FALSE(server.display().empty());
+  ::setenv("DISPLAY", server.display().c_str(), 1);
+
+  // Another client holds Alt+F7 first.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  const KeyCode f7 = XKeysymToKeycode(other, XK_F7);
+  XGrabKey(other, f7, Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
+  XSync(other, False);
+
+  {
+    sqlstore_test::FacilityTestHost host;
+    platform::GlobalShortcutFacility shortcuts;
+    ASSERT_FALSE(shortcuts.init(host).has_value());
+    auto reg = call(shortcuts, "register", {{"shortcut", "CommandOrControl+Shift+K"}});
+    EXPECT_TRUE(reg.ok) << reg.payload;
+    EXPECT_EQ(call(shortcuts, "register", {{"shortcut", "ctrl+shift+k"}}).payload,
+              "shortcut ctrl+shift+k is already registered");
+    EXPECT_EQ(call(shortcuts, "register", {{"shortcut", "Alt+F7"}}).payload,
+              "shortcut Alt+F7 is taken by another application");
+    EXPECT_EQ(call(shortcuts, "is_registered", {{"shortcut", "Control+Shift+K"}}).payload, "true");
+
+    const KeyCode ctrl = XKeysymToKeycode(other, XK_Control_L), shift = XKeysymToKeycode(other, XK_Shift_L),
+                  k = XKeysymToKeycode(other, XK_k);
+    auto press_chord = [&] {
+      for (KeyCode key : {ctrl, shift, k}) fake_key(other, key, True, 0);
+      for (KeyCode key : {k, shift, ctrl}) fake_key(other, key, False, 0);
+      XSync(other, False);
+    };
+    press_chord();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host.events().size() < 2 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto events = host.events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].first, "global-shortcut");
+    EXPECT_EQ(events[0].second, (Json{{"shortcut", "CommandOrControl+Shift+K"}, {"state", "Pressed"}}));
+    EXPECT_EQ(events[1].second, (Json{{"shortcut", "CommandOrControl+Shift+K"}, {"state", "Released"}}));
+
+    EXPECT_TRUE(call(shortcuts, "unregister", {{"shortcut", "Control+Shift+K"}}).ok);
+    press_chord();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(host.events().size(), 2u);
+    shortcuts.on_exit();
+  }
+  XCloseDisplay(other);
+  ::unsetenv("DISPLAY");
 }
