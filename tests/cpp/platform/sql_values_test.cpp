@@ -90,6 +90,17 @@ TEST_F(SqlValues, RowsKeepTheResultColumnOrder) {
   EXPECT_EQ(select("SELECT * FROM t WHERE zeta = $1", {"none"}).payload, "[]");
 }
 
+TEST_F(SqlValues, ARepeatedStatementSeesSchemaChanges) {
+  ASSERT_TRUE(execute("CREATE TABLE s (a TEXT)").ok);
+  ASSERT_TRUE(execute("INSERT INTO s VALUES ($1)", {"x"}).ok);
+  EXPECT_EQ(select("SELECT * FROM s").payload, R"([{"a":"x"}])");
+  ASSERT_TRUE(execute("ALTER TABLE s ADD COLUMN b TEXT DEFAULT ''").ok);
+  EXPECT_EQ(select("SELECT * FROM s").payload, R"([{"a":"x","b":""}])");
+  ASSERT_TRUE(execute("INSERT INTO s VALUES ($1, $2)", {"y", "z"}).ok);
+  EXPECT_EQ(select("SELECT b FROM s WHERE a = $1", {"y"}).payload, R"([{"b":"z"}])");
+  EXPECT_EQ(select("SELECT b FROM s WHERE a = $1", {"x"}).payload, R"([{"b":""}])");
+}
+
 TEST_F(SqlValues, ParametersBindByTheirNumber) {
   EXPECT_EQ(select("SELECT $2 AS b, $1 AS a, $2 || $1 AS ba", {"one", "two"}).payload,
             R"([{"b":"two","a":"one","ba":"twoone"}])");
