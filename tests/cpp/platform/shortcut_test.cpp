@@ -1,8 +1,5 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +9,7 @@
 #include "platform/facilities/shortcut/accelerator.hpp"
 #include "platform/facilities/shortcut/shortcut_facility.hpp"
 #include "support/sql_store_test_host.hpp"
+#include "support/xvfb_server.hpp"
 
 // Last: Xlib's macros would clash with the test framework's names.
 #include <X11/Xlib.h>
@@ -82,41 +80,6 @@ TEST(GlobalShortcutFacility, WithoutDisplayStartsAndRefusesRegistration) {
 
 namespace {
 
-// A private Xvfb server for one test, started with -displayfd so it picks a free number.
-class XvfbServer {
- public:
-  XvfbServer() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XvfbServer() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 using FakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
 
 }  // namespace
@@ -127,7 +90,7 @@ TEST(GlobalShortcutFacility, GrabbedKeysArriveAsEvents) {
   if (!xtest || ::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb or libXtst missing";
   auto fake_key = reinterpret_cast<FakeKey>(::dlsym(xtest, "XTestFakeKeyEvent"));
   ASSERT_NE(fake_key, nullptr);
-  XvfbServer server;
+  test_support::XvfbServer server;
   ASSERT_FALSE(server.display().empty());
   ::setenv("DISPLAY", server.display().c_str(), 1);
 
