@@ -1,0 +1,115 @@
+import { memo, type CSSProperties } from "react";
+import { Handle, Position, type NodeProps } from "@xyflow/react";
+import { Image as ImageGlyph } from "lucide-react";
+import type { GraphNodeRecord } from "./graphModel";
+import { useIsLight } from "./graphAppearance";
+import { useImageData } from "./useImageData";
+
+interface NodeColours {
+  background: string;
+  border: string;
+  text: string;
+  handleBorder: string;
+  handleFill: string;
+}
+
+const COLOURS: Record<"note" | "other", Record<"light" | "dark", NodeColours>> = {
+  note: {
+    light: { background: "rgba(0,0,0,0.04)", border: "rgba(0,0,0,0.15)", text: "#000", handleBorder: "rgba(0,0,0,0.4)", handleFill: "rgba(0,0,0,0.8)" },
+    dark: { background: "rgba(255,255,255,0.08)", border: "rgba(255,255,255,0.25)", text: "#fff", handleBorder: "rgba(255,255,255,0.6)", handleFill: "rgba(255,255,255,0.9)" },
+  },
+  other: {
+    light: { background: "rgba(0,0,0,0.02)", border: "rgba(0,0,0,0.08)", text: "#000", handleBorder: "rgba(0,0,0,0.4)", handleFill: "rgba(0,0,0,0.8)" },
+    dark: { background: "rgba(255,255,255,0.04)", border: "rgba(255,255,255,0.12)", text: "#fff", handleBorder: "rgba(255,255,255,0.6)", handleFill: "rgba(255,255,255,0.9)" },
+  },
+};
+
+function handleStyle(colours: NodeColours, side: "left" | "right"): CSSProperties {
+  return {
+    width: 8,
+    height: 8,
+    borderRadius: "50%",
+    [side]: -4,
+    border: `2px solid ${colours.handleBorder}`,
+    background: colours.handleFill,
+    transition: "all 0.2s",
+  };
+}
+
+/** Draws one graph node: a note with its picture, or a glyph and a label. */
+function GraphNodeView({ data }: NodeProps<GraphNodeRecord>) {
+  const isNote = data.nodeType === "note";
+  const light = useIsLight();
+  const colours = COLOURS[isNote ? "note" : "other"][light ? "light" : "dark"];
+  const picture = useImageData(isNote ? data.image : undefined);
+  const showPicture = isNote && !!data.image && !picture.failed;
+
+  const box: CSSProperties = {
+    position: "relative",
+    borderRadius: 12,
+    padding: 0,
+    fontSize: isNote ? 14 : 12,
+    fontWeight: isNote ? 600 : 500,
+    background: colours.background,
+    border: `1px solid ${colours.border}`,
+    color: colours.text,
+    backdropFilter: "blur(12px)",
+    WebkitBackdropFilter: "blur(12px)",
+    cursor: "pointer",
+    transition: "all 0.2s",
+    textAlign: "center",
+    overflow: "visible",
+    minWidth: showPicture ? 160 : undefined,
+  };
+
+  return (
+    <div className="graph-node-wrapper" style={box} data-node-type={data.nodeType}>
+      <Handle type="target" position={Position.Left} className="graph-node-handle" style={handleStyle(colours, "left")} />
+      {showPicture ? (
+        <div style={{ position: "relative", width: 160, height: 120 }}>
+          {picture.src && (
+            <img
+              src={picture.src}
+              alt={data.label}
+              onError={picture.onError}
+              onLoad={picture.onLoad}
+              style={{ display: "block", width: 160, height: 120, objectFit: "cover", borderRadius: 11 }}
+            />
+          )}
+          <div
+            style={{
+              position: "absolute",
+              left: 0,
+              right: 0,
+              bottom: 0,
+              display: "flex",
+              alignItems: "center",
+              gap: 4,
+              padding: "4px 8px",
+              background: "linear-gradient(transparent, rgba(0,0,0,0.7))",
+              borderBottomLeftRadius: 11,
+              borderBottomRightRadius: 11,
+              color: "#fff",
+            }}
+          >
+            <ImageGlyph size={10} style={{ opacity: 0.7, flexShrink: 0 }} />
+            <span style={{ fontSize: 10, lineHeight: 1.2, opacity: 0.9 }}>{data.label}</span>
+          </div>
+        </div>
+      ) : (
+        <div style={{ display: "flex", alignItems: "center", gap: 6, padding: isNote ? "10px 18px" : "6px 12px" }}>
+          <span style={{ fontSize: isNote ? 11 : 10, opacity: 0.6, lineHeight: 1 }}>{isNote ? "■" : "○"}</span>
+          <span>{data.label}</span>
+        </div>
+      )}
+      <Handle type="source" position={Position.Right} className="graph-node-handle" style={handleStyle(colours, "right")} />
+    </div>
+  );
+}
+
+// Drags and hand-overs give every node new props; only what is drawn decides a redraw.
+export const GraphNode = memo(
+  GraphNodeView,
+  (a, b) => a.id === b.id && a.data.label === b.data.label && a.data.nodeType === b.data.nodeType && a.data.image === b.data.image,
+);
+GraphNode.displayName = "GraphNode";

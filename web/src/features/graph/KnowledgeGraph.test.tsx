@@ -1,0 +1,235 @@
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import type { Note } from "@/lib/note";
+import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { useNoteStore } from "@/stores/useNoteStore";
+import { useAppStore } from "@/stores/useAppStore";
+import { KnowledgeGraph } from "./KnowledgeGraph";
+
+function note(id: string, title: string, fields: Partial<Note> = {}): Note {
+  return {
+    id,
+    title,
+    content: "first line\nsecond line",
+    tags: [],
+    entities: [],
+    connections: [],
+    summary: "",
+    source: "text",
+    image: "",
+    created_at: "2026-02-03T10:00:00.000Z",
+    updated_at: "2026-02-03T10:00:00.000Z",
+    ...fields,
+  };
+}
+
+beforeAll(() => {
+  // jsdom lays nothing out: every element reports a fixed size and observers report at once,
+  // so the graph component measures its nodes and draws the edges between them.
+  for (const [prop, value] of [["offsetWidth", 120], ["offsetHeight", 40]] as const) {
+    Object.defineProperty(HTMLElement.prototype, prop, { configurable: true, get: () => value });
+  }
+  globalThis.ResizeObserver = class {
+    constructor(private readonly cb: ResizeObserverCallback) {}
+    observe(target: Element) {
+      queueMicrotask(() => this.cb([{ target } as ResizeObserverEntry], this as unknown as ResizeObserver));
+    }
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+  // The component reads the zoom from the viewport's transform; the test graph is never zoomed.
+  (globalThis as { DOMMatrixReadOnly?: unknown }).DOMMatrixReadOnly ??= class {
+    m22 = 1;
+  };
+  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+});
+
+let native: NativeStandIn;
+let container: HTMLDivElement;
+let root: Root;
+let opened: Note[];
+
+async function settle() {
+  for (let i = 0; i < 5; i++) {
+    await act(async () => {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    });
+  }
+}
+
+async function mount() {
+  opened = [];
+  container = document.createElement("div");
+  container.style.width = "1000px";
+  container.style.height = "700px";
+  document.body.appendChild(container);
+  root = createRoot(container);
+  await act(async () => root.render(<KnowledgeGraph onOpenNote={(n) => opened.push(n)} />));
+  // The key-value binding is fetched on first use; wait until the saved positions were read.
+  await act(() => vi.waitFor(() => expect(native.callsOf("plugin:store|get")).toHaveLength(1)));
+  await settle();
+}
+
+const $ = (selector: string) => container.querySelector<HTMLElement>(selector);
+const node = (id: string) => $(`.react-flow__node[data-id="${id}"]`);
+const buttonByText = (text: string) =>
+  [...container.querySelectorAll("button")].find((b) => b.textContent?.trim() === text);
+
+async function click(el: Element | null | undefined, detail = 1) {
+  expect(el).toBeTruthy();
+  await act(async () => {
+    el!.dispatchEvent(new MouseEvent("click", { bubbles: true, detail }));
+  });
+  await settle();
+}
+
+beforeEach(() => {
+  native = installNativeStandIn();
+  window.localStorage.clear();
+  native.on("plugin:store|load", () => 1);
+  native.on("plugin:store|get", () => [{ "note-b": { x: 400, y: 40 } }, true]);
+  native.on("plugin:store|set", () => null);
+  native.on("plugin:store|save", () => null);
+  useNoteStore.setState({
+    notes: [
+      note("a", "Alpha", { tags: ["ai", "ml"], entities: ["Paris"], connections: ["Beta", "Idea"], image: "/pics/a.png" }),
+      note("b", "Beta", { tags: ["ai"], summary: "Short summary" }),
+    ],
+  });
+  useAppStore.setState({ captureOpen: false });
+  document.documentElement.classList.remove("light");
+});
+
+afterEach(async () => {
+  await act(async () => root.unmount());
+  container.remove();
+  vi.restoreAllMocks();
+});
+
+describe("KnowledgeGraph", () => {
+  it("shows notes, tags, entities and connections with the header counters and its theme styles", async () => {
+    native.on("read_image_base64", () => "data:image/png;base64,AAAA");
+    await mount();
+    expect(container.textContent).toContain("Knowledge Graph");
+    expect(container.textContent).toContain("Drag nodes · hover handles to connect · click to view · double-click to edit");
+    const ids = [...container.querySelectorAll(".react-flow__node")].map((n) => n.getAttribute("data-id"));
+    expect(ids.sort()).toEqual(["conn-Beta", "conn-Idea", "entity-Paris", "note-a", "note-b", "tag-ai", "tag-ml"]);
+    expect([...container.querySelectorAll("[data-counter]")].map((b) => b.textContent?.trim())).toEqual(["2", "2", "1"]);
+    expect(document.getElementById("graph-theme-styles")?.textContent).toContain("--graph-edge-tag: rgba(255,255,255,0.2)");
+    // The saved position of note b came from graph.json.
+    expect(node("note-b")!.style.transform).toContain("translate(400px,40px)");
+    // The picture of note a, read through the host.
+    expect(native.callsOf("read_image_base64")[0].args).toEqual({ path: "/pics/a.png" });
+    expect(node("note-a")!.querySelector("img")?.getAttribute("src")).toBe("data:image/png;base64,AAAA");
+    expect(node("note-b")!.textContent).toBe("■Beta");
+    expect(node("tag-ai")!.textContent).toBe("○ai");
+
+    await act(async () => root.unmount());
+    expect(document.getElementById("graph-theme-styles")).toBeNull();
+    root = createRoot(container);
+  });
+
+  it("shows the glyph variant when the picture cannot be read", async () => {
+    native.on("read_image_base64", () => {
+      throw "Failed to read image: No such file or directory";
+    });
+    await mount();
+    expect(node("note-a")!.querySelector("img")).toBeNull();
+    expect(node("note-a")!.textContent).toBe("■Alpha");
+  });
+
+  it("reads a clicked note in the panel, keeps it for a tag click and closes it on the pane", async () => {
+    await mount();
+    await click(node("note-b"));
+    const panel = () => $(".graph-side-panel");
+    expect(panel()?.textContent).toContain("Beta");
+    expect(panel()?.textContent).toContain("Short summary");
+    expect(panel()?.textContent).toContain(new Date("2026-02-03T10:00:00.000Z").toLocaleDateString());
+    await click(node("tag-ai"));
+    expect(panel()?.textContent).toContain("Beta");
+    await click($(".react-flow__pane"));
+    expect(panel()).toBeNull();
+  });
+
+  it("is not disturbed by a reload that leaves the model as it was", async () => {
+    await mount();
+    await click(node("note-a"));
+    expect(node("note-a")!.classList.contains("selected")).toBe(true);
+    // The 15 s reload hands a new list of equal notes; only fields the graph does not read differ.
+    await act(async () => {
+      useNoteStore.setState({ notes: useNoteStore.getState().notes.map((n) => ({ ...n, updated_at: "later" })) });
+    });
+    await settle();
+    expect(node("note-a")!.classList.contains("selected")).toBe(true);
+    expect($(".graph-side-panel")).not.toBeNull();
+
+    // A real change is handed over.
+    await act(async () => {
+      useNoteStore.setState({ notes: [...useNoteStore.getState().notes, note("c", "Gamma")] });
+    });
+    await settle();
+    expect(node("note-c")).not.toBeNull();
+  });
+
+  it("deletes a selected note with the delete button, and only a note", async () => {
+    await mount();
+    await click(node("tag-ml"));
+    await click(container.querySelector('[data-action="delete-node"]'));
+    expect(native.callsOf("plugin:sql|execute")).toEqual([]);
+    await click(node("note-b"));
+    await click(container.querySelector('[data-action="delete-node"]'));
+    expect(native.callsOf("plugin:sql|execute").map((c) => c.args.values)).toEqual([["b"]]);
+    expect(useNoteStore.getState().notes.map((n) => n.id)).toEqual(["a"]);
+    expect($(".graph-side-panel")).toBeNull();
+    expect(container.querySelector('[data-action="delete-node"]')).toBeNull();
+  });
+
+  it("removes a connection through its edge and leaves other edges alone", async () => {
+    await mount();
+    await click($('.react-flow__edge[data-id="e-note-a-tag-ai"]'));
+    await click(buttonByText("Remove"));
+    expect(native.callsOf("plugin:sql|execute")).toEqual([]);
+    expect(buttonByText("Remove")).toBeUndefined();
+
+    await click($('.react-flow__edge[data-id="e-note-a-conn-Idea"]'));
+    await click(buttonByText("Remove"));
+    const [write] = native.callsOf("plugin:sql|execute");
+    expect(write.args.values).toContain(JSON.stringify(["Beta"]));
+    expect(useNoteStore.getState().notes[0].connections).toEqual(["Beta"]);
+    expect(node("conn-Idea")).toBeNull();
+  });
+
+  it("toggles connect mode, opens a note on double-click and opens Quick Capture", async () => {
+    await mount();
+    await click(buttonByText("Connect"));
+    expect(container.textContent).toContain("🔗 Connect mode — click & drag from any handle to connect notes");
+    await click(buttonByText("Done"));
+    expect(buttonByText("Connect")).toBeDefined();
+
+    await act(async () => {
+      node("note-a")!.dispatchEvent(new MouseEvent("dblclick", { bubbles: true }));
+    });
+    expect(opened.map((n) => n.id)).toEqual(["a"]);
+
+    await click(buttonByText("Add Note"));
+    expect(useAppStore.getState().captureOpen).toBe(true);
+  });
+
+  it("takes the light colours while the root element has the class light", async () => {
+    await mount();
+    const box = () => node("note-b")!.querySelector<HTMLElement>(".graph-node-wrapper")!;
+    expect(box().style.background).toBe("rgba(255, 255, 255, 0.08)");
+    await act(async () => document.documentElement.classList.add("light"));
+    await settle();
+    expect(box().style.background).toBe("rgba(0, 0, 0, 0.04)");
+    expect(box().style.color).toBe("rgb(0, 0, 0)");
+  });
+
+  it("shows the placeholder and zero counters without notes", async () => {
+    useNoteStore.setState({ notes: [] });
+    await mount();
+    expect([...container.querySelectorAll(".react-flow__node")].map((n) => n.textContent)).toEqual(["No notes yet"]);
+    expect([...container.querySelectorAll("[data-counter]")].map((b) => b.textContent?.trim())).toEqual(["0", "0", "0"]);
+  });
+});
