@@ -30,6 +30,10 @@ TEST(ClipboardFacility, WrittenTextIsReadBackAndEmptyClipboardIsAnError) {
   test_support::XvfbServer server;
   if (server.display().empty()) GTEST_SKIP() << "Xvfb missing";
   ::setenv("DISPLAY", server.display().c_str(), 1);
+  // No session bus may be launched for settings or accessibility.
+  ::setenv("GSETTINGS_BACKEND", "memory", 1);
+  ::setenv("NO_AT_BRIDGE", "1", 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent-quorvane-test-bus", 1);
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   platform::ClipboardFacility clipboard;
 

@@ -35,6 +35,10 @@ class DialogOnDisplay : public ::testing::Test {
     server_ = new test_support::XvfbServer();
     if (server_->display().empty()) return;
     ::setenv("DISPLAY", server_->display().c_str(), 1);
+    // No session bus may be launched for settings or accessibility.
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent-quorvane-test-bus", 1);
     ready_ = gtk_init_check(nullptr, nullptr);
   }
   static void TearDownTestSuite() {
