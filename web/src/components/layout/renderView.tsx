@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import type { Note } from "@/lib/note";
+import { KnowledgeGraph } from "@/features/graph/KnowledgeGraph";
 import { PendingView } from "./PendingView";
 
 export interface ViewCallbacks {
@@ -20,12 +21,13 @@ const VIEW_NAMES: Record<string, string> = {
 
 export function renderView(view: string, { onNewNote, onOpenNote }: ViewCallbacks): ReactNode {
   const id = view in VIEW_NAMES ? view : "dashboard";
+  if (id === "graph") return <KnowledgeGraph onOpenNote={onOpenNote} />;
   const opensNotes = id === "dashboard" || id === "notes";
   return (
     <PendingView
       name={VIEW_NAMES[id]}
       onNewNote={opensNotes ? onNewNote : undefined}
-      onOpenNote={opensNotes || id === "graph" ? onOpenNote : undefined}
+      onOpenNote={opensNotes ? onOpenNote : undefined}
     />
   );
 }
