@@ -38,6 +38,7 @@ import { loadGraphPositions } from "./graphPositions";
 import { PositionsBook } from "./positionsBook";
 import { noteOfNode, planConnection, planRemove } from "./graphActions";
 import { GraphNode } from "./GraphNode";
+import { withMeasurements } from "./handOver";
 import { GraphSidePanel } from "./GraphSidePanel";
 import { LightAppearanceContext, useLightAppearance } from "./graphAppearance";
 import { useGraphThemeStyles } from "./graphTheme";
@@ -127,7 +128,8 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   useEffect(() => {
     if (!positionsLoaded || !openRef.current) return;
     try {
-      setNodes(model.initialNodes);
+      const next = withMeasurements(model.initialNodes, latest.current.nodes);
+      setNodes(next);
       setEdges(model.initialEdges);
     } catch (error) {
       console.error("Graph update failed:", error);
@@ -175,8 +177,11 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
       if (!on) return;
       const plan = planConnection(connection.source, connection.target, working, current);
       if (plan.kind === "ignore") return;
-      await Promise.all(plan.writes.map((w) => updateNote(w.id, { connections: w.connections })));
-      setConnectMode(false);
+      try {
+        await Promise.all(plan.writes.map((w) => updateNote(w.id, { connections: w.connections })));
+      } finally {
+        setConnectMode(false);
+      }
     },
     [updateNote],
   );
@@ -185,8 +190,11 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     const edge = latest.current.edges.find((e) => e.id === selectedEdgeId);
     if (!edge) return;
     const write = planRemove(edge, latest.current.notes);
-    if (write) await updateNote(write.id, { connections: write.connections });
-    setSelectedEdgeId(null);
+    try {
+      if (write) await updateNote(write.id, { connections: write.connections });
+    } finally {
+      setSelectedEdgeId(null);
+    }
   }, [selectedEdgeId, updateNote]);
 
   const deleteSelectedNode = useCallback(() => {
