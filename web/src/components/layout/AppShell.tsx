@@ -8,7 +8,7 @@ import { useAppStore, loadSettings } from "@/stores/useAppStore";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { buildCapturedNote } from "./capturedNote";
 import { ErrorBoundary } from "./ErrorBoundary";
-import { PendingSettingsDialog } from "./PendingSettingsDialog";
+import { SettingsDialog } from "@/features/settings/SettingsDialog";
 import { Sidebar } from "./Sidebar";
 import { Toast } from "./Toast";
 import { renderView } from "./renderView";
@@ -95,7 +95,7 @@ export function AppShell() {
         </main>
       </div>
       <QuickCapture onSave={saveCapture} />
-      <PendingSettingsDialog />
+      <SettingsDialog />
       <NoteEditor note={editingNote} open={editorOpen} onClose={closeEditor} onSave={saveEditor} />
       <Toast message={message} />
     </>
