@@ -1,7 +1,13 @@
 // A small W3C WebDriver client over fetch: enough to drive our window.
-const ELEMENT = "element-6066-11e4-a52e-4a5d6e2a5e0c";
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 export class WebDriverError extends Error {}
+
+function elementOf(value) {
+  const id = value?.[ELEMENT];
+  if (!id) throw new WebDriverError("the driver answered no element reference");
+  return id;
+}
 
 async function call(base, method, path, body) {
   const res = await fetch(base + path, {
@@ -54,18 +60,17 @@ export class Session {
   }
 
   async find(css) {
-    const v = await this.cmd("POST", "/element", { using: "css selector", value: css });
-    return v[ELEMENT];
+    return elementOf(await this.cmd("POST", "/element", { using: "css selector", value: css }));
   }
   async findAll(css) {
     const v = await this.cmd("POST", "/elements", { using: "css selector", value: css });
-    return v.map((e) => e[ELEMENT]);
+    return v.map(elementOf);
   }
   // Finds an element whose visible text contains `text` (XPath).
   async findByText(text, tag = "*") {
     const literal = text.includes('"') ? `'${text}'` : `"${text}"`;
-    const v = await this.cmd("POST", "/element", { using: "xpath", value: `//${tag}[contains(normalize-space(.), ${literal})][not(.//${tag}[contains(normalize-space(.), ${literal})])]` });
-    return v[ELEMENT];
+    const xpath = `//${tag}[contains(normalize-space(.), ${literal})][not(.//${tag}[contains(normalize-space(.), ${literal})])]`;
+    return elementOf(await this.cmd("POST", "/element", { using: "xpath", value: xpath }));
   }
   click(el) { return this.cmd("POST", `/element/${el}/click`, {}); }
   text(el) { return this.cmd("GET", `/element/${el}/text`); }
