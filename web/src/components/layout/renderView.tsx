@@ -1,7 +1,11 @@
 import type { ReactNode } from "react";
 import type { Note } from "@/lib/note";
+import { DashboardView } from "@/features/dashboard/DashboardView";
+import { FocusMode } from "@/features/focus/FocusMode";
 import { KnowledgeGraph } from "@/features/graph/KnowledgeGraph";
-import { PendingView } from "./PendingView";
+import { NotesView } from "@/features/notes/NotesView";
+import { SearchPage } from "@/features/search/SearchPage";
+import { WritingPad } from "@/features/writing/WritingPad";
 
 export interface ViewCallbacks {
   onNewNote: () => void;
@@ -9,25 +13,20 @@ export interface ViewCallbacks {
   onNavigate: (view: string) => void;
 }
 
-// Views not built yet stand in with their names; unknown ids show the dashboard.
-const VIEW_NAMES: Record<string, string> = {
-  dashboard: "Dashboard",
-  notes: "Notes",
-  write: "Writing Pad",
-  search: "Search",
-  focus: "Focus Mode",
-  graph: "Knowledge Graph",
-};
-
-export function renderView(view: string, { onNewNote, onOpenNote }: ViewCallbacks): ReactNode {
-  const id = view in VIEW_NAMES ? view : "dashboard";
-  if (id === "graph") return <KnowledgeGraph onOpenNote={onOpenNote} />;
-  const opensNotes = id === "dashboard" || id === "notes";
-  return (
-    <PendingView
-      name={VIEW_NAMES[id]}
-      onNewNote={opensNotes ? onNewNote : undefined}
-      onOpenNote={opensNotes ? onOpenNote : undefined}
-    />
-  );
+/** The view for an id; unknown ids show the dashboard. */
+export function renderView(view: string, { onNewNote, onOpenNote, onNavigate }: ViewCallbacks): ReactNode {
+  switch (view) {
+    case "notes":
+      return <NotesView onSelectNote={onOpenNote} onCreateNote={onNewNote} />;
+    case "write":
+      return <WritingPad />;
+    case "search":
+      return <SearchPage onSelectNote={onOpenNote} onCreateNote={onNewNote} />;
+    case "focus":
+      return <FocusMode />;
+    case "graph":
+      return <KnowledgeGraph onOpenNote={onOpenNote} />;
+    default:
+      return <DashboardView onNewNote={onNewNote} onOpenNote={onOpenNote} onNavigate={onNavigate} />;
+  }
 }

@@ -1,0 +1,117 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Note } from "@/lib/note";
+import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { all, byLabel, byText, click, mount, pageText, run, typeInto, unmount } from "./testKit";
+
+let native: NativeStandIn;
+
+function note(id: string, extra: Partial<Note> = {}): Note {
+  return {
+    id, title: `Title ${id}`, content: "body", tags: [], entities: [], connections: [], summary: "", source: "text",
+    created_at: "2026-01-01T00:00:00.000Z", updated_at: "2026-01-01T00:00:00.000Z", ...extra,
+  };
+}
+
+async function mountView(notes: Note[], withSearchBox = false) {
+  vi.resetModules();
+  const { NotesView } = await import("./NotesView");
+  const { SearchPage } = await import("@/features/search/SearchPage");
+  const { useNoteStore } = await import("@/stores/useNoteStore");
+  useNoteStore.setState({ notes });
+  const opened: Note[] = [];
+  let created = 0;
+  const props = { onSelectNote: (n: Note) => opened.push(n), onCreateNote: () => created++ };
+  await mount(withSearchBox ? <SearchPage {...props} /> : <NotesView {...props} />);
+  return { opened, created: () => created, useNoteStore };
+}
+
+const cardTitles = () => all('[data-testid="note-card"] h3').map((h) => h.textContent);
+
+beforeEach(() => {
+  native = installNativeStandIn();
+});
+afterEach(() => {
+  unmount();
+  vi.restoreAllMocks();
+});
+
+describe("NotesView", () => {
+  it("filters by the shared query while the count line keeps the number of all notes", async () => {
+    const { useNoteStore } = await mountView([note("a", { title: "AI ideas" }), note("b", { entities: ["Berlin"] }), note("c")]);
+    expect(pageText()).toContain("3 total thoughts");
+    await typeInto(byLabel("Search notes"), "berlin");
+    expect(cardTitles()).toEqual(["Title b"]);
+    expect(useNoteStore.getState().searchQuery).toBe("berlin");
+    await typeInto(byLabel("Search notes"), "nothing matches");
+    expect(pageText()).toContain("No notes yet. Start capturing your thoughts!");
+    expect(pageText()).toContain("3 total thoughts");
+  });
+
+  it("draws title or Untitled, content cut at 120, three tags and the summary", async () => {
+    await mountView([
+      note("a", { title: "", content: "x".repeat(121), tags: ["1", "2", "3", "4"], summary: "in short" }),
+      note("b", { content: "y".repeat(120) }),
+    ]);
+    const cards = all('[data-testid="note-card"]');
+    expect(cards[0].querySelector("h3")!.textContent).toBe("Untitled");
+    expect(cards[0].querySelector("p")!.textContent).toBe("x".repeat(120) + "...");
+    expect(cards[1].querySelector("p")!.textContent).toBe("y".repeat(120));
+    expect([...cards[0].querySelectorAll(".rounded-full")].map((b) => b.textContent)).toEqual(["1", "2", "3"]);
+    expect(cards[0].textContent).toContain("in short");
+  });
+
+  it("a card opens its note; its delete button deletes without opening and without asking", async () => {
+    const confirm = vi.spyOn(window, "confirm");
+    const { opened } = await mountView([note("a"), note("b")]);
+    await click(all('[data-testid="note-card"]')[1]);
+    expect(opened.map((n) => n.id)).toEqual(["b"]);
+    await click(all('[aria-label="Delete note"]')[0]);
+    expect(native.callsOf("plugin:sql|execute")[0].args).toMatchObject({ query: "DELETE FROM notes WHERE id = $1", values: ["a"] });
+    expect(opened).toHaveLength(1);
+    expect(confirm).not.toHaveBeenCalled();
+    expect(cardTitles()).toEqual(["Title b"]);
+  });
+
+  it("the layout buttons switch between grid and list", async () => {
+    await mountView([note("a")]);
+    const grid = () => document.querySelector("[data-layout]")!.getAttribute("data-layout");
+    expect(grid()).toBe("grid");
+    await click(byLabel("List layout"));
+    expect(grid()).toBe("list");
+    expect(byLabel("List layout").getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("an empty store offers Create Note", async () => {
+    const { created } = await mountView([]);
+    await click(byText("Create Note"));
+    await click(byText("New Note"));
+    expect(created()).toBe(2);
+  });
+});
+
+describe("SearchBox on the search page", () => {
+  it("opens on focus with a query, offers eight of twelve while the view lists all, and closes after the blur", async () => {
+    vi.useFakeTimers();
+    try {
+      const many = [...Array(12)].map((_, i) => note(`n${i}`, { title: `match ${i}` }));
+      const { useNoteStore } = await mountView(many.concat([note("e", { entities: ["match"] })]), true);
+      const box = byLabel("Search your second brain");
+      await run(() => box.focus());
+      expect(document.querySelector('[data-testid="search-results"]')).toBeNull();
+      await typeInto(box, "MATCH");
+      expect(all('[data-testid="search-result"]')).toHaveLength(8);
+      expect(cardTitles()).toHaveLength(13);
+      expect((byLabel("Search notes") as HTMLInputElement).value).toBe("MATCH");
+      await run(() => box.blur());
+      expect(document.querySelector('[data-testid="search-results"]')).not.toBeNull();
+      await run(() => vi.advanceTimersByTime(200));
+      await run(() => vi.advanceTimersByTime(500));
+      expect(document.querySelector('[data-testid="search-results"]')).toBeNull();
+      await run(() => box.focus());
+      await run(() => useNoteStore.getState().setSearchQuery("zzz"));
+      expect(pageText()).toContain("No results found");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

@@ -1,0 +1,102 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { all, byLabel, click, mount, pageText, press, typeInto, unmount } from "@/features/notes/testKit";
+
+let native: NativeStandIn;
+let rows: Record<string, unknown>[];
+
+const texts = (selector: string) => all(selector).map((r) => r.querySelector("span")!.textContent);
+
+async function mountList() {
+  vi.resetModules();
+  const { TaskList } = await import("./TaskList");
+  const { useTodoStore } = await import("@/stores/useTodoStore");
+  await mount(<TaskList />);
+  return useTodoStore;
+}
+
+beforeEach(() => {
+  native = installNativeStandIn();
+  rows = [];
+  native.on("plugin:sql|select", () => rows);
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => {
+  unmount();
+  vi.restoreAllMocks();
+});
+
+describe("TaskList", () => {
+  it("an empty loaded list shows No tasks yet and 0/0", async () => {
+    await mountList();
+    expect(pageText()).toContain("No tasks yet");
+    expect(byLabel("New task").getAttribute("placeholder")).toBe("Add a task...");
+    expect(document.querySelector('[data-testid="task-count"]')!.textContent).toBe("0/0");
+  });
+
+  it("a failed load keeps showing Loading... without a count", async () => {
+    native.on("plugin:sql|select", () => {
+      throw "no such table: todos";
+    });
+    await mountList();
+    expect(pageText()).toContain("Loading...");
+    expect(document.querySelector('[data-testid="task-count"]')).toBeNull();
+  });
+
+  it("adds the trimmed text by Enter and by the button, empties the field and keeps the focus", async () => {
+    await mountList();
+    const field = byLabel("New task") as HTMLInputElement;
+    await typeInto(field, "   ");
+    expect((byLabel("Add task") as HTMLButtonElement).disabled).toBe(true);
+    await press(field, "Enter");
+    expect(native.callsOf("plugin:sql|execute")).toHaveLength(0);
+    await typeInto(field, "  Buy milk  ");
+    await press(field, "Enter");
+    await typeInto(field, "Call Ann");
+    await click(byLabel("Add task"));
+    expect(native.callsOf("plugin:sql|execute").map((c) => (c.args.values as unknown[])[1])).toEqual(["Buy milk", "Call Ann"]);
+    expect(texts('[data-testid="task-open"]')).toEqual(["Call Ann", "Buy milk"]);
+    expect(field.value).toBe("");
+    expect(document.activeElement).toBe(field);
+    expect(document.querySelector('[data-testid="task-count"]')!.textContent).toBe("2/2");
+  });
+
+  it("open tasks come first, ticked ones after the divider, each group newest first", async () => {
+    rows = [
+      { id: "c", text: "newest", done: 0, note_id: "", created_at: "2026-03-03T00:00:00.000Z" },
+      { id: "b", text: "middle", done: 1, note_id: "", created_at: "2026-03-02T00:00:00.000Z" },
+      { id: "a", text: "oldest", done: 0, note_id: "", created_at: "2026-03-01T00:00:00.000Z" },
+    ];
+    await mountList();
+    expect(texts('[data-testid="task-open"]')).toEqual(["newest", "oldest"]);
+    expect(texts('[data-testid="task-done"]')).toEqual(["middle"]);
+    await click(byLabel("Mark done: newest"));
+    expect(texts('[data-testid="task-done"]')).toEqual(["newest", "middle"]);
+    expect(document.querySelector('[data-testid="task-count"]')!.textContent).toBe("1/3");
+    await click(byLabel("Mark open: newest"));
+    expect(texts('[data-testid="task-open"]')).toEqual(["newest", "oldest"]);
+    await click(byLabel("Delete task: oldest"));
+    expect(native.callsOf("plugin:sql|execute").at(-1)!.args.values).toEqual(["a"]);
+    expect(texts('[data-testid="task-open"]')).toEqual(["newest"]);
+  });
+
+  it("a failed add still empties the field and shows nothing new", async () => {
+    native.on("plugin:sql|execute", () => {
+      throw "database is locked";
+    });
+    await mountList();
+    const field = byLabel("New task") as HTMLInputElement;
+    await typeInto(field, "lost");
+    await press(field, "Enter");
+    expect(field.value).toBe("");
+    expect(pageText()).toContain("No tasks yet");
+  });
+
+  it("reads the list again at every mount", async () => {
+    await mountList();
+    unmount();
+    const { TaskList } = await import("./TaskList");
+    await mount(<TaskList />);
+    expect(native.callsOf("plugin:sql|select")).toHaveLength(2);
+  });
+});
