@@ -1,0 +1,118 @@
+// The facilities as the page reaches them: SQL and the key-value store on real
+// files, the file-system facility's empty scope, and links to the desktop.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { launchApp, makeHome } from "./lib/app.mjs";
+import { queryDb } from "./lib/db.mjs";
+
+test("a page script's rows and store keys are on disk after the window closes", async () => {
+  const app = await launchApp();
+  const { session, dirs } = app;
+  try {
+    const opened = await session.invoke("plugin:sql|load", { db: "sqlite:quorvane.db" });
+    assert.deepEqual(opened, { ok: true, value: "sqlite:quorvane.db" });
+    const inserted = await session.invoke("plugin:sql|execute", {
+      db: "sqlite:quorvane.db",
+      query: "INSERT INTO todos (id, text, done, created_at) VALUES ($1, $2, $3, $4)",
+      values: ["t-1", "water the plants", 0, "2026-12-16T08:00:00.000Z"],
+    });
+    assert.equal(inserted.ok, true);
+    assert.equal(inserted.value[0], 1);
+    const rows = await session.invoke("plugin:sql|select", {
+      db: "sqlite:quorvane.db",
+      query: "SELECT id, text, done, note_id FROM todos WHERE id = $1",
+      values: ["t-1"],
+    });
+    assert.deepEqual(rows, { ok: true, value: [{ id: "t-1", text: "water the plants", done: 0, note_id: "" }] });
+    const bad = await session.invoke("plugin:sql|select", { db: "sqlite:other.db", query: "SELECT 1", values: [] });
+    assert.deepEqual(bad, { ok: false, error: "database sqlite:other.db not loaded" });
+    const url = await session.invoke("plugin:sql|load", { db: "postgres:quorvane.db" });
+    assert.deepEqual(url, { ok: false, error: "invalid connection url: postgres:quorvane.db" });
+
+    const rid = await session.invoke("plugin:store|load", { path: "e2e.json" });
+    assert.equal(typeof rid.value, "number");
+    const again = await session.invoke("plugin:store|load", { path: "e2e.json" });
+    assert.equal(again.value, rid.value, "one store per file and run");
+    await session.invoke("plugin:store|set", { rid: rid.value, key: "b", value: { z: 1, a: [true, "x"], m: {} } });
+    await session.invoke("plugin:store|set", { rid: rid.value, key: "a", value: 2 });
+    assert.deepEqual(await session.invoke("plugin:store|get", { rid: rid.value, key: "a" }), { ok: true, value: [2, true] });
+    assert.deepEqual(await session.invoke("plugin:store|get", { rid: rid.value, key: "q" }), { ok: true, value: [null, false] });
+    assert.equal((await session.invoke("plugin:store|save", { rid: rid.value })).ok, true);
+    await session.invoke("plugin:store|set", { rid: rid.value, key: "c", value: "written at exit" });
+  } finally {
+    await app.close();
+  }
+  assert.deepEqual(queryDb(dirs.dbPath, "SELECT id, text FROM todos"), [{ id: "t-1", text: "water the plants" }]);
+  const versions = queryDb(dirs.dbPath, "SELECT version FROM _schema_migrations ORDER BY version").map((r) => r.version);
+  assert.deepEqual(versions, [1, 2, 3, 4]);
+  // Two-space layout, nested keys sorted by bytes, empty objects on one line, no final line feed.
+  const text = fs.readFileSync(path.join(dirs.dataDir, "e2e.json"), "utf8");
+  assert.equal(
+    text,
+    '{\n  "a": 2,\n  "b": {\n    "a": [\n      true,\n      "x"\n    ],\n    "m": {},\n    "z": 1\n  },\n  "c": "written at exit"\n}',
+  );
+});
+
+test("the file-system facility refuses every path it is asked for", async () => {
+  const app = await launchApp();
+  try {
+    for (const cmd of ["read_file", "read_text_file", "exists", "mkdir", "read_dir", "write_file"]) {
+      const answer = await app.session.invoke(`plugin:fs|${cmd}`, { path: "/etc/hostname" });
+      assert.equal(answer.ok, false, cmd);
+      assert.doesNotMatch(answer.error, /not allowed by ACL/, cmd);
+    }
+    assert.deepEqual(await app.session.invoke("plugin:fs|read_file", { path: "/etc/hostname" }), {
+      ok: false,
+      error: "forbidden path: /etc/hostname",
+    });
+  } finally {
+    await app.close();
+  }
+});
+
+test("a link opening in a new window reaches the desktop's default handler", async () => {
+  const dirs = makeHome();
+  const xdgData = path.join(dirs.home, "xdg-data");
+  const xdgConfig = path.join(dirs.home, "xdg-config");
+  const record = path.join(dirs.home, "opened.txt");
+  fs.mkdirSync(path.join(xdgData, "applications"), { recursive: true });
+  fs.mkdirSync(xdgConfig, { recursive: true });
+  const script = path.join(dirs.home, "record.sh");
+  fs.writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${record}'\n`, { mode: 0o755 });
+  fs.writeFileSync(
+    path.join(xdgData, "applications", "recorder.desktop"),
+    `[Desktop Entry]\nType=Application\nName=Recorder\nExec=${script} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n`,
+  );
+  fs.writeFileSync(
+    path.join(xdgConfig, "mimeapps.list"),
+    "[Default Applications]\nx-scheme-handler/https=recorder.desktop\nx-scheme-handler/http=recorder.desktop\n",
+  );
+  const app = await launchApp({
+    dirs,
+    env: { XDG_DATA_HOME: xdgData, XDG_CONFIG_HOME: xdgConfig, DBUS_SESSION_BUS_ADDRESS: "unix:path=/nonexistent" },
+  });
+  try {
+    const { session } = app;
+    await session.execute(`
+      for (const [id, href, target] of [["ext", "https://example.org/download", "_blank"],
+                                        ["same", "https://example.org/same", ""],
+                                        ["odd", "ftp://example.org/x", "_blank"]]) {
+        const a = document.createElement("a");
+        a.id = id; a.href = href; a.target = target;
+        a.innerHTML = "<span>" + id + "</span>";
+        a.style.cssText = "position:fixed;top:" + (10 + 30 * document.querySelectorAll("a[id]").length) + "px;left:10px;z-index:99999;background:#fff";
+        a.addEventListener("click", (e) => { window.__defaultPrevented = (window.__defaultPrevented || []).concat([id + ":" + e.defaultPrevented]); });
+        document.body.appendChild(a);
+      }`);
+    // The click lands on the link's child: the interceptor walks up to the link.
+    await session.click(await session.find("#ext span"));
+    await session.waitFor(() => fs.existsSync(record) && fs.readFileSync(record, "utf8").trim(), 10000, "the handler to run");
+    assert.equal(fs.readFileSync(record, "utf8"), "https://example.org/download\n");
+    const refused = await session.invoke("plugin:shell|open", { path: "file:///etc/passwd" });
+    assert.equal(refused.ok, false);
+  } finally {
+    await app.close();
+  }
+});
