@@ -1,0 +1,63 @@
+// Focus Mode in the real window: a whole 25-minute countdown runs on sped-up page timers,
+// completes, and its session row lands in the database; the dashboard then counts it.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
+import { queryDb } from "./lib/db.mjs";
+
+let app;
+const dirs = makeHome();
+const sessions = () => queryDb(dirs.dbPath, "SELECT * FROM sessions ORDER BY started_at");
+
+before(async () => {
+  app = await launchApp({ dirs });
+});
+after(async () => {
+  await app?.close();
+});
+
+const text = (css) => app.session.execute(`return document.querySelector(arguments[0])?.textContent ?? null`, [css]);
+
+test("a full countdown completes at 00:01, stores a 25-minute pomodoro and chimes", async () => {
+  const { session } = app;
+  await session.click(await session.find('[data-testid="nav-focus"]'));
+  await session.waitFor(async () => (await text('[data-testid="focus-clock"]')) === "25:00", 5000, "the clock at 25:00");
+  await saveScreenshot(session, "focus");
+  // The countdown's one-second ticks run every 2 ms, and the chime's playing is counted.
+  await session.execute(`
+    const setInterval = window.setInterval.bind(window);
+    window.setInterval = (fn, ms, ...rest) => setInterval(fn, ms === 1000 ? 2 : ms, ...rest);
+    window.__chimes = 0;
+    const play = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function () { window.__chimes++; return play.call(this); };`);
+  const started = Date.now();
+  await session.click(await session.find('[data-testid="focus-main"]'));
+  await session.waitFor(() => text('[data-testid="focus-complete"]'), 30000, "Session Complete!");
+  assert.equal(await text('[data-testid="focus-clock"]'), "00:01");
+  await session.waitFor(() => sessions().length === 1, 5000, "the session row");
+  const [row] = sessions();
+  assert.equal(row.type, "pomodoro");
+  assert.equal(row.duration, 1500);
+  assert.equal(row.completed, 1);
+  assert.equal(Date.parse(row.ended_at) - Date.parse(row.started_at), 1_500_000);
+  assert.ok(Math.abs(Date.parse(row.ended_at) - Date.now()) < 60_000 + (Date.now() - started));
+  assert.equal(await session.execute("return window.__chimes"), 1);
+  const body = await text("body");
+  assert.match(body, /1Today/);
+  assert.match(body, /1Total/);
+  assert.match(body, /25mTracked/);
+  assert.match(body, /Session 2/);
+  // Let the ring's one-second transition finish before the picture.
+  await new Promise((r) => setTimeout(r, 1500));
+  await saveScreenshot(session, "focus-complete");
+});
+
+test("Again sets the full length without starting; the dashboard shows the next session number", async () => {
+  const { session } = app;
+  await session.click(await session.findByText("Again", "button"));
+  await session.waitFor(async () => (await text('[data-testid="focus-clock"]')) === "25:00", 3000, "the reset clock");
+  await new Promise((r) => setTimeout(r, 300));
+  assert.equal(await text('[data-testid="focus-clock"]'), "25:00");
+  await session.click(await session.find('[data-testid="nav-dashboard"]'));
+  await session.waitFor(async () => (await text('[data-testid="tile-Sessions"]')) === "2Sessions", 5000, "the Sessions tile");
+});
