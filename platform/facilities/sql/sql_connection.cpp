@@ -1,5 +1,9 @@
 #include "platform/facilities/sql/sql_connection.hpp"
 
+#include <vector>
+
+#include "platform/json/json_writer.hpp"
+
 #include <cctype>
 #include <system_error>
 
@@ -112,20 +116,35 @@ Result<ExecOutcome> SqlConnection::execute(const std::string& query, const Json&
   return Result<ExecOutcome>::ok(out);
 }
 
-Result<OrderedJson> SqlConnection::select(const std::string& query, const Json& values) {
-  OrderedJson rows = OrderedJson::array();
+Result<std::string> SqlConnection::select(const std::string& query, const Json& values) {
+  // Rows are written straight to JSON text: the answer can be many megabytes.
+  std::string out = "[";
+  std::vector<std::string> names;
+  sqlite3_stmt* named_for = nullptr;
   auto on_row = [&](sqlite3_stmt* stmt) {
-    OrderedJson row = OrderedJson::object();
     int n = sqlite3_column_count(stmt);
-    for (int i = 0; i < n; ++i) {
-      const char* name = sqlite3_column_name(stmt, i);
-      row[name ? name : ""] = column_value(stmt, i);
+    if (stmt != named_for || names.size() != static_cast<size_t>(n)) {
+      names.clear();
+      for (int i = 0; i < n; ++i) {
+        const char* name = sqlite3_column_name(stmt, i);
+        names.push_back(json::quoted(json::utf8_lossy(name ? name : "")));
+      }
+      named_for = stmt;
     }
-    rows.push_back(std::move(row));
+    if (out.size() > 1) out.push_back(',');
+    out.push_back('{');
+    for (int i = 0; i < n; ++i) {
+      if (i) out.push_back(',');
+      out += names[static_cast<size_t>(i)];
+      out.push_back(':');
+      append_column_value(out, stmt, i);
+    }
+    out.push_back('}');
   };
   auto r = run(query, values, on_row, [](std::uint64_t) {});
-  if (!r) return Result<OrderedJson>::err(r.error());
-  return Result<OrderedJson>::ok(std::move(rows));
+  if (!r) return Result<std::string>::err(r.error());
+  out.push_back(']');
+  return Result<std::string>::ok(std::move(out));
 }
 
 Result<Unit> SqlConnection::exec(const std::string& sql) {

@@ -32,8 +32,9 @@ class SqlConnection {
 
   // Runs every statement of `query`, binding `values` into each.
   Result<ExecOutcome> execute(const std::string& query, const Json& values);
-  // Runs every statement of `query` and answers the rows as objects keyed by column.
-  Result<OrderedJson> select(const std::string& query, const Json& values);
+  // Runs every statement of `query` and answers the rows as compact JSON text:
+  // a list of objects keyed by column name in result order.
+  Result<std::string> select(const std::string& query, const Json& values);
   // Runs SQL without parameters or results (bookkeeping, migrations).
   Result<Unit> exec(const std::string& sql);
 

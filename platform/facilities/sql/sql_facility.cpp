@@ -122,7 +122,7 @@ void SqlFacility::run_statement(const std::string& command, Invocation& call) {
     if (is_select) {
       auto rows = conn.select(query, values);
       if (!rows) return respond.reject(rows.error());
-      respond.resolve(rows.value());
+      respond.resolve_json(std::move(rows).value());
     } else {
       auto out = conn.execute(query, values);
       if (!out) return respond.reject(out.error());

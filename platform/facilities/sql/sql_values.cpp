@@ -1,5 +1,7 @@
 #include "platform/facilities/sql/sql_values.hpp"
 
+#include "platform/json/json_writer.hpp"
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -50,26 +52,33 @@ Result<Unit> bind_values(sqlite3_stmt* stmt, const Json& values) {
   return Result<Unit>::ok({});
 }
 
-OrderedJson column_value(sqlite3_stmt* stmt, int i) {
+void append_column_value(std::string& out, sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+    case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, i)); return;
     case SQLITE_FLOAT: {
       double d = sqlite3_column_double(stmt, i);
-      return std::isfinite(d) ? OrderedJson(d) : OrderedJson(nullptr);
+      out += std::isfinite(d) ? Json(d).dump() : "null";
+      return;
     }
     case SQLITE_TEXT: {
       const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
       std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
-      return is_valid_utf8(text) ? OrderedJson(std::string(text)) : OrderedJson(nullptr);
+      if (is_valid_utf8(text)) json::append_quoted(out, text);
+      else out += "null";
+      return;
     }
     case SQLITE_BLOB: {
       const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
       int n = sqlite3_column_bytes(stmt, i);
-      OrderedJson bytes = OrderedJson::array();
-      for (int k = 0; k < n; ++k) bytes.push_back(static_cast<unsigned>(p[k]));
-      return bytes;
+      out.push_back('[');
+      for (int k = 0; k < n; ++k) {
+        if (k) out.push_back(',');
+        out += std::to_string(static_cast<unsigned>(p[k]));
+      }
+      out.push_back(']');
+      return;
     }
-    default: return nullptr;
+    default: out += "null"; return;
   }
 }
 

@@ -14,7 +14,9 @@ namespace platform {
 Result<Unit> bind_values(sqlite3_stmt* stmt, const Json& values);
 
 // The current row's column `i` by its storage class.
-OrderedJson column_value(sqlite3_stmt* stmt, int i);
+// Appends the value as JSON by its storage class: BLOB as a list of byte
+// values, invalid text and non-finite reals as null.
+void append_column_value(std::string& out, sqlite3_stmt* stmt, int i);
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view text);
