@@ -17,7 +17,14 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   cp "$here/seeds/$target"/* "$corpus"/
   echo "== $target for ${seconds}s"
-  "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpus"
+  log="$build/$target.log"
+  # The fuzzer's progress goes to a log; a failure prints its end.
+  if ! "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/$target-" "$corpus" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzzing failed: $target"
+    exit 1
+  fi
+  grep -E "^Done [0-9]+ runs" "$log" || true
 done
 echo "fuzzing passed"
