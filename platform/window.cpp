@@ -1,5 +1,7 @@
 #include "platform/window.hpp"
 
+#include <string_view>
+
 #include "platform/scheme.hpp"
 
 namespace platform {
@@ -25,6 +27,38 @@ WebKitSettings* page_settings() {
   webkit_settings_set_enable_media_stream(s, TRUE);
   webkit_settings_set_enable_webaudio(s, TRUE);
   return s;
+}
+
+// Microphone capture for our own page is the user's call, asked in a dialog;
+// every other permission (camera, screen, location, ...) is refused.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer window) {
+  const char* uri = webkit_web_view_get_uri(view);
+  bool ours = uri && std::string_view(uri).rfind(std::string(kAppOrigin) + "/", 0) == 0;
+  if (!ours || !WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  if (webkit_user_media_permission_is_for_video_device(media) || !webkit_user_media_permission_is_for_audio_device(media)) {
+    webkit_permission_request_deny(request);
+    return TRUE;
+  }
+  GtkWidget* ask = gtk_message_dialog_new(GTK_WINDOW(window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                          GTK_BUTTONS_NONE, "Allow Quorvane to use the microphone?");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask),
+                                           "The recording stays on this computer; only its size is kept.");
+  gtk_dialog_add_buttons(GTK_DIALOG(ask), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT, nullptr);
+  g_object_ref(request);
+  g_signal_connect(ask, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+                     auto* req = WEBKIT_PERMISSION_REQUEST(data);
+                     if (response == GTK_RESPONSE_ACCEPT) webkit_permission_request_allow(req);
+                     else webkit_permission_request_deny(req);
+                     g_object_unref(req);
+                     gtk_widget_destroy(GTK_WIDGET(dialog));
+                   }),
+                   request);
+  gtk_widget_show(ask);
+  return TRUE;
 }
 
 }  // namespace
@@ -66,6 +100,7 @@ Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext
   gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
   // A page's window.close() (and a WebDriver session's end) closes the window.
   g_signal_connect_swapped(w.view, "close", G_CALLBACK(gtk_widget_destroy), w.window);
+  g_signal_connect(w.view, "permission-request", G_CALLBACK(on_permission_request), w.window);
   webkit_web_view_load_uri(w.view, start_uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(w.window));
   gtk_widget_grab_focus(GTK_WIDGET(w.view));
