@@ -10,6 +10,7 @@ import {
   ReactFlowProvider,
   useEdgesState,
   useNodesState,
+  useReactFlow,
   type Connection,
   type DefaultEdgeOptions,
   type Node,
@@ -112,6 +113,10 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   latest.current = { notes, nodes, edges, connectMode, onOpenNote };
   const [book] = useState(() => new PositionsBook());
   const openRef = useRef(true);
+  const { fitView } = useReactFlow<GraphNodeRecord, GraphEdgeRecord>();
+  // The first fit sees the nodes before the saved places arrived; fit once more when they are in.
+  const [fitRequest, setFitRequest] = useState(0);
+  const fittedWithPositions = useRef(false);
 
   useEffect(() => {
     openRef.current = true;
@@ -131,10 +136,19 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
       const next = withMeasurements(model.initialNodes, latest.current.nodes);
       setNodes(next);
       setEdges(model.initialEdges);
+      if (!fittedWithPositions.current) {
+        fittedWithPositions.current = true;
+        setFitRequest((n) => n + 1);
+      }
     } catch (error) {
       console.error("Graph update failed:", error);
     }
   }, [model, positionsLoaded, setNodes, setEdges]);
+
+  useEffect(() => {
+    // Runs after the render that gave the component the handed-over nodes.
+    if (fitRequest > 0) void fitView();
+  }, [fitRequest, fitView]);
 
   const onNodeDragStop: OnNodeDrag<GraphNodeRecord> = useCallback(
     (_event, node) => {
