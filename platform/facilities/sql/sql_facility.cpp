@@ -3,7 +3,7 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/facilities/sql/command_args.hpp"
+#include "platform/args.hpp"
 #include "platform/facilities/sql/migrator.hpp"
 #include "platform/facilities/sql/sql_pool.hpp"
 #include "platform/runtime.hpp"

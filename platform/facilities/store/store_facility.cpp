@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "platform/facilities/sql/command_args.hpp"
+#include "platform/args.hpp"
 #include "platform/facilities/store/store.hpp"
 #include "platform/facilities/store/store_file.hpp"
 
