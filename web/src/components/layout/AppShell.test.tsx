@@ -33,6 +33,15 @@ async function flush() {
   });
 }
 
+// Polls through act() until `done` holds: for work behind a lazily loaded module.
+async function waitUntil(done: () => boolean, ms = 5000) {
+  const end = Date.now() + ms;
+  while (!done()) {
+    if (Date.now() > end) throw new Error("timed out waiting in the page");
+    await flush();
+  }
+}
+
 function byText(text: string, selector = "button"): HTMLElement {
   const found = [...document.querySelectorAll<HTMLElement>(selector)].find((el) => el.textContent?.trim() === text);
   if (!found) throw new Error(`no ${selector} "${text}"`);
@@ -230,6 +239,7 @@ describe("picture capture", () => {
     await mountShell();
     await click(byLabel("Capture"));
     await click(byText("Screenshot"));
+    await waitUntil(() => document.body.textContent?.includes("✓ Image selected") ?? false);
     expect(native.callsOf("plugin:dialog|open")[0].args).toEqual({
       options: { multiple: false, filters: [{ name: "Images", extensions: ["png", "jpg", "jpeg", "gif", "bmp"] }] },
     });
@@ -249,6 +259,8 @@ describe("picture capture", () => {
     await mountShell();
     await click(byLabel("Capture"));
     await click(byText("Screenshot"));
+    await waitUntil(() => native.callsOf("plugin:dialog|open").length > 0);
+    await flush();
     expect(document.querySelector('[data-testid="picture-panel"]')?.textContent).toContain(panel);
     expect(document.querySelector('[role="alert"]')?.textContent ?? null).toBe(alert);
   });
