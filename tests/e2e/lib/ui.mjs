@@ -1,0 +1,91 @@
+// Small page-level helpers shared by the shell, capture and editor checks.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Waits until a toast shows `text` (an earlier one may still be fading out beside it); answers its kind. */
+export async function waitToast(session, text, ms = 6000) {
+  return session.waitFor(async () => {
+    for (const el of await session.findAll('[data-testid="toast"]')) {
+      if ((await session.text(el)) === text) return (await session.attribute(el, "data-kind")) ?? "?";
+    }
+    return false;
+  }, ms, `the toast "${text}"`);
+}
+
+export async function waitGone(session, css, ms = 5000) {
+  await session.waitFor(async () => (await session.findAll(css)).length === 0, ms, `${css} to go away`);
+}
+
+export async function waitShown(session, css, ms = 5000) {
+  return session.waitFor(async () => (await session.findAll(css))[0], ms, `${css} to show`);
+}
+
+/** Answers whether some element's visible text is exactly `text`. */
+export async function hasText(session, text, css = "button, h1, h2, h3, p, span, li") {
+  return session.execute(
+    `const [text, css] = arguments;
+     return [...document.querySelectorAll(css)].some((el) => el.offsetParent !== null && el.textContent.trim() === text);`,
+    [text, css],
+  );
+}
+
+export async function waitText(session, text, ms = 5000, css) {
+  await session.waitFor(() => hasText(session, text, css), ms, `"${text}" on screen`);
+}
+
+/** The button inside `scope` whose visible text is exactly `label` (waits for it to show). */
+export async function buttonIn(session, scope, label, ms = 3000) {
+  return session.waitFor(async () => {
+    for (const el of await session.findAll(`${scope} button`)) if ((await session.text(el)).trim() === label) return el;
+    return false;
+  }, ms, `a button "${label}" in ${scope}`);
+}
+
+/**
+ * Keeps the page's console lines (error and log) in `window.__consoleLines`, as text. A page
+ * reload forgets them, so call it again after one.
+ */
+export async function recordConsole(session) {
+  await session.execute(`
+    if (window.__consoleLines) return;
+    window.__consoleLines = [];
+    const show = (v) => (v instanceof Error ? v.message : typeof v === "string" ? v : JSON.stringify(v));
+    for (const level of ["error", "log"]) {
+      const original = console[level].bind(console);
+      console[level] = (...args) => {
+        window.__consoleLines.push(level + ": " + args.map(show).join(" "));
+        original(...args);
+      };
+    }`);
+}
+
+export function consoleLines(session) {
+  return session.execute("return window.__consoleLines ?? []");
+}
+
+/** Sets the key value `key` with the given modifier keys held (W3C key actions). */
+export async function pressChord(session, modifiers, key) {
+  const names = { ctrl: "\uE009", shift: "\uE008", meta: "\uE03D" };
+  const down = modifiers.map((m) => ({ type: "keyDown", value: names[m] }));
+  const up = modifiers.map((m) => ({ type: "keyUp", value: names[m] })).reverse();
+  await session.keys([...down, { type: "keyDown", value: key }, { type: "keyUp", value: key }, ...up]);
+}
+
+/**
+ * Makes the database refuse writes: the file and its journal files become immutable, so even
+ * root's open descriptors get EPERM. Answers a function that lifts it again.
+ */
+export function freezeDatabase(dbPath) {
+  const files = [dbPath, dbPath + "-wal", dbPath + "-shm"].filter((f) => fs.existsSync(f));
+  const dir = path.dirname(dbPath);
+  execFileSync("chattr", ["+i", ...files, dir]);
+  let lifted = false;
+  return () => {
+    if (lifted) return;
+    lifted = true;
+    execFileSync("chattr", ["-i", ...files, dir]);
+  };
+}

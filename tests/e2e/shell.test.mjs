@@ -1,0 +1,265 @@
+// The page's frame in the real window: the welcome note, the periodic reload, the reload key,
+// the sidebar, a failing view, a refused write and the theme with its settings file.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { launchApp, makeHome, saveScreenshot, waitForApp } from "./lib/app.mjs";
+import { execDb, queryDb } from "./lib/db.mjs";
+import {
+  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, sleep, waitGone, waitShown,
+  waitText, waitToast,
+} from "./lib/ui.mjs";
+
+const VIEWS = ["dashboard", "notes", "write", "search", "focus", "graph"];
+const dirs = makeHome("qv-shell-");
+const settingsFile = path.join(dirs.dataDir, "settings.json");
+let app;
+const launched = [];
+
+async function start(options = {}) {
+  app = await launchApp({ dirs, ...options });
+  launched.push(app);
+  return app;
+}
+
+before(async () => {
+  await start();
+  await recordConsole(app.session);
+});
+after(async () => {
+  for (const a of launched) await a.close();
+});
+
+const notes = () => queryDb(dirs.dbPath, "SELECT id, title, tags FROM notes ORDER BY created_at");
+const rootClasses = (session) => session.execute("return [...document.documentElement.classList]");
+
+async function reloadByKey(session) {
+  await session.execute("window.__beforeReload = true");
+  await pressChord(session, ["ctrl"], "r");
+  await session.waitFor(
+    async () => (await session.execute("return window.__beforeReload === undefined && document.readyState === 'complete'")),
+    10000,
+    "the page to reload",
+  );
+  await waitForApp(session);
+  await recordConsole(session);
+}
+
+test("a fresh database gets the welcome note once, and a page reload adds no second one", { timeout: 60000 }, async () => {
+  const { session } = app;
+  await session.waitFor(() => notes().length === 1, 10000, "the welcome note row");
+  assert.equal(notes()[0].title, "Welcome to Quorvane!");
+  assert.equal(notes()[0].tags, '["welcome","getting-started"]');
+  await waitText(session, "Welcome to Quorvane!");
+
+  await session.refresh();
+  await waitForApp(session);
+  await recordConsole(session);
+  await waitText(session, "Welcome to Quorvane!");
+  await sleep(1500);
+  assert.equal(notes().length, 1);
+});
+
+test("the sidebar marks exactly the view on show, and an open dialog's backdrop covers it", { timeout: 60000 }, async () => {
+  const { session } = app;
+  const navState = () =>
+    session.execute(`return [...document.querySelectorAll('[data-testid^="nav-"]')].map((b) => ({
+      id: b.dataset.testid.slice(4), secondary: b.classList.contains("bg-secondary"), current: b.getAttribute("aria-current") }))`);
+  for (const id of [...VIEWS, "dashboard"]) {
+    await session.click(await session.find(`[data-testid="nav-${id}"]`));
+    await waitShown(session, `[data-testid="view-${id}"]`);
+    const state = await navState();
+    assert.deepEqual(state.map((b) => b.id), VIEWS);
+    assert.deepEqual(state.filter((b) => b.secondary).map((b) => b.id), [id], `secondary marks only ${id}`);
+    assert.deepEqual(state.filter((b) => b.current === "page").map((b) => b.id), [id]);
+  }
+
+  await session.click(await session.find('[data-testid="open-capture"]'));
+  await waitShown(session, '[role="dialog"][aria-label="Quick Capture"]');
+  await assert.rejects(session.click(await session.find('[data-testid="nav-focus"]')), /intercepted/);
+  assert.equal((await session.findAll('[data-testid="view-dashboard"]')).length, 1);
+  await session.click(await session.find('[role="dialog"][aria-label="Quick Capture"] [aria-label="Close"]'));
+  await waitGone(session, '[role="dialog"]');
+});
+
+test("Ctrl+R reloads the page, also from a text field; Ctrl+Shift+R does not", { timeout: 60000 }, async () => {
+  const { session } = app;
+  await session.execute("window.__beforeReload = true");
+  await pressChord(session, ["ctrl", "shift"], "R");
+  await sleep(1000);
+  assert.equal(await session.execute("return window.__beforeReload"), true, "Ctrl+Shift+R left the page alone");
+
+  await session.click(await session.find('[data-testid="open-capture"]'));
+  const text = await waitShown(session, 'textarea[aria-label="Capture text"]');
+  await session.type(text, "typed before the reload");
+  await reloadByKey(session);
+  assert.equal((await session.findAll('[role="dialog"]')).length, 0, "the page started afresh");
+  await waitText(session, "Welcome to Quorvane!");
+  assert.equal(notes().length, 1);
+});
+
+test("a note written by another connection shows after the periodic reload", { timeout: 60000 }, async (t) => {
+  const { session } = app;
+  const now = new Date().toISOString();
+  execDb(
+    dirs.dbPath,
+    `INSERT INTO notes (id, title, content, tags, entities, connections, summary, source, created_at, updated_at, image)
+     VALUES ('from-shell', 'Written from the shell', 'body', '["outside"]', '[]', '[]', '', 'text', '${now}', '${now}', '')`,
+  );
+  const start = Date.now();
+  await waitText(session, "Written from the shell", 17000);
+  t.diagnostic(`shown ${Date.now() - start} ms after the insert`);
+});
+
+test("a view that throws while drawing shows View crashed, and Retry draws it again", { timeout: 60000 }, async () => {
+  const { session } = app;
+  // Another tool stores tags that are JSON but no list: the load takes it, the graph cannot draw it.
+  execDb(dirs.dbPath, `UPDATE notes SET tags = '{"broken":true}' WHERE id = 'from-shell'`);
+  await reloadByKey(session);
+  await waitText(session, "Written from the shell");
+  await session.click(await session.find('[data-testid="nav-graph"]'));
+  await waitText(session, "View crashed", 5000, "h2");
+  const message = await session.execute(
+    `return document.querySelector('[data-testid="view-graph"] h2 + p')?.textContent ?? ""`,
+  );
+  assert.ok(message.length > 0 && message !== "An unexpected error occurred in this view", `message: ${message}`);
+  const crashes = async () => (await consoleLines(session)).filter((l) => l.startsWith("error: ErrorBoundary:")).length;
+  const firstCrashes = await crashes();
+  assert.ok(firstCrashes >= 1);
+  // The sidebar keeps working beside the panel.
+  assert.equal((await session.findAll('[data-testid="nav-dashboard"]')).length, 1);
+
+  await session.click(await buttonIn(session, '[data-testid="view-graph"]', "Retry"));
+  await session.waitFor(async () => (await crashes()) > firstCrashes, 5000, "Retry to draw the view again");
+  await waitText(session, "View crashed", 5000, "h2");
+
+  execDb(dirs.dbPath, `UPDATE notes SET tags = '["mended"]' WHERE id = 'from-shell'`);
+  // Retry until the periodic reload has brought the mended row in; then the graph draws.
+  await session.waitFor(async () => {
+    const retry = await buttonIn(session, '[data-testid="view-graph"]', "Retry").catch(() => null);
+    if (retry) await session.click(retry);
+    await sleep(300);
+    return hasText(session, "Knowledge Graph", "h1");
+  }, 20000, "the graph after Retry");
+  assert.equal(await hasText(session, "View crashed", "h2"), false);
+  await session.click(await session.find('[data-testid="nav-dashboard"]'));
+});
+
+test("a write the database refuses leaves the list as it was and logs Failed to update note", { timeout: 60000 }, async () => {
+  const { session } = app;
+  await waitShown(session, '[data-testid="view-dashboard"]');
+  await waitText(session, "Written from the shell", 5000, "li button");
+  await session.click(await session.findByText("Written from the shell", "button"));
+  const title = await waitShown(session, '[role="dialog"][aria-label="Edit Note"] input[aria-label="Note title"]');
+  await session.clear(title);
+  await session.type(title, "Renamed while frozen");
+  const before = notes();
+  const lift = freezeDatabase(dirs.dbPath);
+  try {
+    await session.click(await buttonIn(session, '[role="dialog"]', "Save"));
+    assert.equal(await waitToast(session, "Could not save the note"), "error");
+    const lines = await consoleLines(session);
+    assert.ok(lines.some((l) => l.startsWith("error: Failed to update note:")), lines.join("\n"));
+    assert.deepEqual(notes(), before);
+    assert.equal(
+      await session.execute(`return document.querySelector('[role="dialog"] input[aria-label="Note title"]').value`),
+      "Renamed while frozen",
+      "the dialog keeps the typed title",
+    );
+    assert.equal(await hasText(session, "Written from the shell", "li button"), true, "the list keeps the old title");
+    assert.equal(await hasText(session, "Renamed while frozen", "li button"), false);
+  } finally {
+    lift();
+  }
+  // Once the file takes writes again, the same dialog saves.
+  await session.click(await buttonIn(session, '[role="dialog"]', "Save"));
+  await waitToast(session, "Note updated!");
+  await waitGone(session, '[role="dialog"]');
+  assert.equal(notes().find((n) => n.id === "from-shell").title, "Renamed while frozen");
+});
+
+function settingsBytes(theme) {
+  return [
+    "{",
+    '  "settings": {',
+    '    "autoSummarize": true,',
+    '    "autoTag": true,',
+    '    "focusDuration": 25,',
+    '    "hotkey": "Ctrl+Shift+C",',
+    '    "language": "en",',
+    '    "longBreakDuration": 15,',
+    '    "longBreakInterval": 4,',
+    '    "ollamaEndpoint": "http://127.0.0.1:11434",',
+    '    "ollamaModel": "llama3.2",',
+    '    "shortBreakDuration": 5,',
+    `    "theme": "${theme}"`,
+    "  }",
+    "}",
+  ].join("\n");
+}
+
+async function chooseTheme(session, label) {
+  await session.click(await session.find('[data-testid="open-settings"]'));
+  await waitShown(session, '[role="dialog"][aria-label="Settings"]');
+  await session.click(await buttonIn(session, '[role="dialog"][aria-label="Settings"]', label));
+  await session.click(await session.find('[aria-label="Close settings"]'));
+  await waitGone(session, '[role="dialog"]');
+}
+
+test("the theme follows light and dark and survives a restart through settings.json", { timeout: 60000 }, async () => {
+  let { session } = app;
+  await session.click(await session.find('[data-testid="nav-dashboard"]'));
+  assert.deepEqual(await rootClasses(session), ["dark"]);
+  await sleep(400);
+  await saveScreenshot(session, "shell-dashboard-dark");
+
+  await chooseTheme(session, "Light");
+  assert.ok((await rootClasses(session)).includes("light"));
+  await sleep(400);
+  await saveScreenshot(session, "shell-dashboard-light");
+  await app.close();
+  assert.equal(fs.readFileSync(settingsFile, "utf8"), settingsBytes("light"));
+
+  await start();
+  session = app.session;
+  await session.waitFor(async () => (await rootClasses(session)).includes("light"), 5000, "the stored light theme");
+  await chooseTheme(session, "Dark");
+  assert.equal((await rootClasses(session)).includes("light"), false);
+  await app.close();
+  assert.equal(fs.readFileSync(settingsFile, "utf8"), settingsBytes("dark"));
+});
+
+test("the theme system follows the desktop's colour-scheme preference at start", { timeout: 60000 }, async () => {
+  fs.writeFileSync(settingsFile, JSON.stringify({ settings: { theme: "system" } }));
+  const gtkIni = path.join(dirs.home, ".config", "gtk-3.0", "settings.ini");
+  const cases = [
+    { desktop: "GTK_THEME=Adwaita:dark", env: { GTK_THEME: "Adwaita:dark" }, dark: true },
+    { desktop: "GTK_THEME=Adwaita", env: { GTK_THEME: "Adwaita" }, dark: false },
+    { desktop: "gtk-application-prefer-dark-theme=1", ini: "[Settings]\ngtk-application-prefer-dark-theme=1\n", dark: true },
+    { desktop: "gtk-application-prefer-dark-theme=0", ini: "[Settings]\ngtk-application-prefer-dark-theme=0\n", dark: false },
+  ];
+  for (const c of cases) {
+    if (c.ini) {
+      fs.mkdirSync(path.dirname(gtkIni), { recursive: true });
+      fs.writeFileSync(gtkIni, c.ini);
+    } else {
+      fs.rmSync(gtkIni, { force: true });
+    }
+    await start({ env: c.env ?? {} });
+    const { session } = app;
+    const prefersDark = await session.execute("return matchMedia('(prefers-color-scheme: dark)').matches");
+    assert.equal(prefersDark, c.dark, `${c.desktop}: prefers-color-scheme`);
+    await session.waitFor(
+      async () => (await rootClasses(session)).includes("light") === !c.dark,
+      5000,
+      `${c.desktop}: the class light ${c.dark ? "absent" : "present"}`,
+    );
+    await sleep(800);
+    assert.equal((await rootClasses(session)).includes("light"), !c.dark, c.desktop);
+    await app.close();
+  }
+  fs.rmSync(gtkIni, { force: true });
+  // The start-up merge filled the file up to every key, still holding "system".
+  assert.equal(fs.readFileSync(settingsFile, "utf8"), settingsBytes("system"));
+});
