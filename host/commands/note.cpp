@@ -83,21 +83,7 @@ Fault read_note(JsonReader& r, Note& note) {
 }
 
 Fault read_note_list(JsonReader& r, std::vector<Note>& notes) {
-  auto peek = r.skip_ws();
-  if (!peek) return r.fault_at_peek("EOF while parsing a value");
-  if (*peek != '[') return r.invalid_type("a sequence");
-  if (!r.enter()) return r.fault_at_peek("recursion limit exceeded");
-  r.take();
-  bool first = true, more = false;
-  while (true) {
-    if (auto f = r.next_element(first, more)) return f;
-    if (!more) break;
-    Note note;
-    if (auto f = read_note(r, note)) return f;
-    notes.push_back(std::move(note));
-  }
-  r.leave();
-  if (auto f = r.end_list()) return f;
+  if (auto f = read_list(r, notes, read_note)) return f;
   return r.expect_end();
 }
 

@@ -458,22 +458,6 @@ Fault read_text(JsonReader& r, std::string& out) {
   return r.read_string(out);
 }
 
-Fault read_text_list(JsonReader& r, std::vector<std::string>& out) {
-  auto peek = r.skip_ws();
-  if (!peek) return r.fault_at_peek("EOF while parsing a value");
-  if (*peek != '[') return r.invalid_type("a sequence");
-  if (!r.enter()) return r.fault_at_peek("recursion limit exceeded");
-  r.take();
-  bool first = true, more = false;
-  while (true) {
-    if (auto f = r.next_element(first, more)) return f;
-    if (!more) break;
-    std::string item;
-    if (auto f = read_text(r, item)) return f;
-    out.push_back(std::move(item));
-  }
-  r.leave();
-  return r.end_list();
-}
+Fault read_text_list(JsonReader& r, std::vector<std::string>& out) { return read_list(r, out, read_text); }
 
 }  // namespace platform::json

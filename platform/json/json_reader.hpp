@@ -64,6 +64,26 @@ class JsonReader {
   int remaining_depth_ = 128;
 };
 
+// A JSON array whose items `read_item(r, item)` reads, appended to `out`.
+template <class T, class ReadItem>
+Fault read_list(JsonReader& r, std::vector<T>& out, ReadItem read_item) {
+  auto peek = r.skip_ws();
+  if (!peek) return r.fault_at_peek("EOF while parsing a value");
+  if (*peek != '[') return r.invalid_type("a sequence");
+  if (!r.enter()) return r.fault_at_peek("recursion limit exceeded");
+  r.take();
+  bool first = true, more = false;
+  while (true) {
+    if (auto f = r.next_element(first, more)) return f;
+    if (!more) break;
+    T item{};
+    if (auto f = read_item(r, item)) return f;
+    out.push_back(std::move(item));
+  }
+  r.leave();
+  return r.end_list();
+}
+
 // A JSON text, or the fault "invalid type: ..., expected a string".
 Fault read_text(JsonReader& r, std::string& out);
 // A JSON array of texts, appended to `out`.
