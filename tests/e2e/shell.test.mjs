@@ -179,6 +179,37 @@ test("a write the database refuses leaves the list as it was and logs Failed to 
   assert.equal(notes().find((n) => n.id === "from-shell").title, "Renamed while frozen");
 });
 
+test("emptying the table brings no welcome note until the page loads again", { timeout: 60000 }, async () => {
+  const { session } = app;
+  execDb(dirs.dbPath, "DELETE FROM notes");
+  await session.waitFor(async () => !(await hasText(session, "Welcome to Quorvane!", "li button")), 17000, "the periodic reload");
+  await sleep(1000);
+  assert.equal(notes().length, 0);
+  await reloadByKey(session);
+  await waitText(session, "Welcome to Quorvane!", 5000, "li button");
+  assert.equal(notes().length, 1);
+});
+
+test("a configuration folder holding a file that is no database: loads fail, nothing is written over it", { timeout: 60000 }, async () => {
+  const other = makeHome("qv-shell-broken-");
+  fs.mkdirSync(path.dirname(other.dbPath), { recursive: true });
+  const junk = Buffer.from("these bytes are not a database, and must stay as they are\n".repeat(100));
+  fs.writeFileSync(other.dbPath, junk);
+  const broken = await launchApp({ dirs: other });
+  launched.push(broken);
+  const { session } = broken;
+  await recordConsole(session);
+  // The first load ran before the console was recorded; the periodic one logs again.
+  await session.waitFor(
+    async () => (await consoleLines(session)).some((l) => l.startsWith("error: Failed to load notes:")),
+    17000,
+    "the periodic load's failure",
+  );
+  assert.equal(await hasText(session, "Welcome to Quorvane!", "li button"), false);
+  await broken.close();
+  assert.ok(fs.readFileSync(other.dbPath).equals(junk), "the file is unchanged");
+});
+
 function settingsBytes(theme) {
   return [
     "{",
