@@ -43,7 +43,7 @@ async function openNew(session) {
 
 async function openExisting(session, title) {
   await waitGone(session, '[role="dialog"]');
-  await waitText(session, title, 5000, "li button");
+  await waitText(session, title, 5000, '[data-testid="recent-note"] button');
   await session.click(await session.findByText(title, "button"));
   return waitShown(session, `${EDIT} textarea[aria-label="Note content"]`);
 }
@@ -158,7 +158,7 @@ test("delete removes the note without a question or a toast", async () => {
   assert.equal(row("pic"), undefined);
   await sleep(300);
   assert.equal((await session.findAll('[data-testid="toast"]')).length, 0);
-  assert.equal(await hasText(session, "A renamed picture note", "li button"), false);
+  assert.equal(await hasText(session, "A renamed picture note", '[data-testid="recent-note"] button'), false);
 });
 
 test("a write the database refuses keeps the new note in the editor", async () => {

@@ -114,14 +114,13 @@ test("a note written by another connection shows after the periodic reload", { t
 
 test("a view that throws while drawing shows View crashed, and Retry draws it again", { timeout: 60000 }, async () => {
   const { session } = app;
-  // Another tool stores tags that are JSON but no list: the load takes it, the graph cannot draw it.
-  execDb(dirs.dbPath, `UPDATE notes SET tags = '{"broken":true}' WHERE id = 'from-shell'`);
+  // Another tool stores the title as a BLOB: the load takes it (as a list of bytes), the Notes view cannot filter it.
+  execDb(dirs.dbPath, `UPDATE notes SET title = X'42726f6b656e' WHERE id = 'from-shell'`);
   await reloadByKey(session);
-  await waitText(session, "Written from the shell");
-  await session.click(await session.find('[data-testid="nav-graph"]'));
+  await session.click(await session.find('[data-testid="nav-notes"]'));
   await waitText(session, "View crashed", 5000, "h2");
   const message = await session.execute(
-    `return document.querySelector('[data-testid="view-graph"] h2 + p')?.textContent ?? ""`,
+    `return document.querySelector('[data-testid="view-notes"] h2 + p')?.textContent ?? ""`,
   );
   assert.ok(message.length > 0 && message !== "An unexpected error occurred in this view", `message: ${message}`);
   const crashes = async () => (await consoleLines(session)).filter((l) => l.startsWith("error: ErrorBoundary:")).length;
@@ -130,18 +129,18 @@ test("a view that throws while drawing shows View crashed, and Retry draws it ag
   // The sidebar keeps working beside the panel.
   assert.equal((await session.findAll('[data-testid="nav-dashboard"]')).length, 1);
 
-  await session.click(await buttonIn(session, '[data-testid="view-graph"]', "Retry"));
+  await session.click(await buttonIn(session, '[data-testid="view-notes"]', "Retry"));
   await session.waitFor(async () => (await crashes()) > firstCrashes, 5000, "Retry to draw the view again");
   await waitText(session, "View crashed", 5000, "h2");
 
-  execDb(dirs.dbPath, `UPDATE notes SET tags = '["mended"]' WHERE id = 'from-shell'`);
-  // Retry until the periodic reload has brought the mended row in; then the graph draws.
+  execDb(dirs.dbPath, `UPDATE notes SET title = 'Written from the shell' WHERE id = 'from-shell'`);
+  // Retry until the periodic reload has brought the mended row in; then the view draws.
   await session.waitFor(async () => {
-    const retry = await buttonIn(session, '[data-testid="view-graph"]', "Retry").catch(() => null);
+    const retry = await buttonIn(session, '[data-testid="view-notes"]', "Retry").catch(() => null);
     if (retry) await session.click(retry);
     await sleep(300);
-    return hasText(session, "Knowledge Graph", "h1");
-  }, 20000, "the graph after Retry");
+    return hasText(session, "Notes", "h1");
+  }, 20000, "the Notes view after Retry");
   assert.equal(await hasText(session, "View crashed", "h2"), false);
   await session.click(await session.find('[data-testid="nav-dashboard"]'));
 });
@@ -149,7 +148,7 @@ test("a view that throws while drawing shows View crashed, and Retry draws it ag
 test("a write the database refuses leaves the list as it was and logs Failed to update note", { timeout: 60000 }, async () => {
   const { session } = app;
   await waitShown(session, '[data-testid="view-dashboard"]');
-  await waitText(session, "Written from the shell", 5000, "li button");
+  await waitText(session, "Written from the shell", 5000, '[data-testid="recent-note"] button');
   await session.click(await session.findByText("Written from the shell", "button"));
   const title = await waitShown(session, '[role="dialog"][aria-label="Edit Note"] input[aria-label="Note title"]');
   await session.clear(title);
@@ -167,8 +166,8 @@ test("a write the database refuses leaves the list as it was and logs Failed to 
       "Renamed while frozen",
       "the dialog keeps the typed title",
     );
-    assert.equal(await hasText(session, "Written from the shell", "li button"), true, "the list keeps the old title");
-    assert.equal(await hasText(session, "Renamed while frozen", "li button"), false);
+    assert.equal(await hasText(session, "Written from the shell", '[data-testid="recent-note"] button'), true, "the list keeps the old title");
+    assert.equal(await hasText(session, "Renamed while frozen", '[data-testid="recent-note"] button'), false);
   } finally {
     lift();
   }
@@ -182,11 +181,11 @@ test("a write the database refuses leaves the list as it was and logs Failed to 
 test("emptying the table brings no welcome note until the page loads again", { timeout: 60000 }, async () => {
   const { session } = app;
   execDb(dirs.dbPath, "DELETE FROM notes");
-  await session.waitFor(async () => !(await hasText(session, "Welcome to Quorvane!", "li button")), 17000, "the periodic reload");
+  await session.waitFor(async () => !(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button')), 17000, "the periodic reload");
   await sleep(1000);
   assert.equal(notes().length, 0);
   await reloadByKey(session);
-  await waitText(session, "Welcome to Quorvane!", 5000, "li button");
+  await waitText(session, "Welcome to Quorvane!", 5000, '[data-testid="recent-note"] button');
   assert.equal(notes().length, 1);
 });
 
@@ -205,7 +204,7 @@ test("a configuration folder holding a file that is no database: loads fail, not
     17000,
     "the periodic load's failure",
   );
-  assert.equal(await hasText(session, "Welcome to Quorvane!", "li button"), false);
+  assert.equal(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button'), false);
   await broken.close();
   assert.ok(fs.readFileSync(other.dbPath).equals(junk), "the file is unchanged");
 });

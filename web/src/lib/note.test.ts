@@ -38,6 +38,18 @@ describe("noteFromRow", () => {
     expect(note[field]).toEqual(expected);
   });
 
+  it.each([
+    ['{"broken":true}', []],
+    ["7", []],
+    ['"text"', []],
+    ["null", []],
+    ['["a",1,null,"b",["c"]]', ["a", "b"]],
+  ])("a list column holding %s keeps only its texts", (stored, expected) => {
+    const note = noteFromRow({ ...row, tags: stored, connections: stored });
+    expect(note.tags).toEqual(expected);
+    expect(note.connections).toEqual(expected);
+  });
+
   it("throws when a list column is not JSON", () => {
     expect(() => noteFromRow({ ...row, entities: "not json" })).toThrow();
   });

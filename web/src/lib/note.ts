@@ -19,7 +19,11 @@ export type NoteRow = Record<string, unknown>;
 function listFrom(value: unknown): string[] {
   if (value === null || value === undefined || value === "") return [];
   // Not valid JSON throws, failing the whole load on purpose.
-  return JSON.parse(String(value)) as string[];
+  const parsed: unknown = JSON.parse(String(value));
+  // Valid JSON of another shape (written by some other tool) must not break
+  // every view that reads the lists: only its texts are kept.
+  if (!Array.isArray(parsed)) return [];
+  return parsed.filter((item): item is string => typeof item === "string");
 }
 
 function textOr(value: unknown, fallback: string): string {
