@@ -3,6 +3,9 @@ const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 export class WebDriverError extends Error {}
 
+/** Wraps an element id from find() so a script receives it as the DOM element. */
+export const elementArg = (id) => ({ [ELEMENT]: id });
+
 function elementOf(value) {
   const id = value?.[ELEMENT];
   if (!id) throw new WebDriverError("the driver answered no element reference");
