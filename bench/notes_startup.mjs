@@ -1,7 +1,7 @@
 // Start-up with a full notes table: process start until the newest note's title is drawn
-// (and until the oldest one is, where the view lists every note), for a database holding
-// 10,000 notes beside an empty one, and the resident memory of the process tree with the
-// notes loaded.
+// on the start view, then the Notes view opened until its first cards are drawn, for a
+// database holding 10,000 notes beside an empty one, and the resident memory of the
+// process tree with the notes loaded.
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
@@ -59,6 +59,19 @@ async function whenShown(session, title, ms) {
   return null;
 }
 
+// Answers the page time one frame after the Notes view shows its first cards.
+async function whenCardsShown(session, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const t = await session.executeAsync(`const done = arguments[0];
+      if (!document.querySelector('[data-testid="notes-view"] [data-testid="note-card"]')) return done(null);
+      requestAnimationFrame(() => done(performance.timeOrigin + performance.now()));`);
+    if (t) return t;
+    await sleep(5);
+  }
+  return null;
+}
+
 async function run(templateDb, newest, oldest) {
   const dirs = makeHome("qv-bench-run-");
   fs.mkdirSync(path.dirname(dirs.dbPath), { recursive: true });
@@ -69,7 +82,13 @@ async function run(templateDb, newest, oldest) {
     const started = processStartMs(appPid);
     const first = await whenShown(app.session, newest, 60000);
     if (!first) throw new Error(`"${newest}" never showed`);
-    const last = oldest ? await whenShown(app.session, oldest, 5000) : null;
+    let notesView = null;
+    if (oldest) {
+      const clicked = await app.session.execute(
+        `document.querySelector('[data-testid="nav-notes"]').click(); return performance.timeOrigin + performance.now();`);
+      const last = await whenCardsShown(app.session, 30000);
+      if (last) notesView = last - clicked;
+    }
     await sleep(2000);
     const mem = memoryOf([appPid, ...descendants(appPid)]);
     // The data path alone: the store's query through the page's bridge, rows turned into objects.
@@ -81,7 +100,7 @@ async function run(templateDb, newest, oldest) {
         const rows = await bridge.invoke("plugin:sql|select", { db, query: "SELECT * FROM notes ORDER BY created_at DESC", values: [] });
         done({ ms: performance.now() - t0, rows: rows.length });
       }, (e) => done({ ms: null, error: String(e) }));`);
-    return { newest: first - started, oldest: last ? last - started : null, select: select.ms, ...mem };
+    return { newest: first - started, notesView, select: select.ms, ...mem };
   } finally {
     await app.close();
     fs.rmSync(dirs.home, { recursive: true, force: true });
@@ -107,7 +126,7 @@ const med = (list, key) => {
 console.log(`notes start-up over ${RUNS} runs (median), ${NOTES} notes`);
 console.log(`  empty database: process start -> welcome note drawn:  ${fmt(med(results.empty, "newest"))} ms`);
 console.log(`  ${NOTES} notes:    process start -> newest title drawn:  ${fmt(med(results.full, "newest"))} ms`);
-console.log(`  ${NOTES} notes:    process start -> oldest title drawn:  ${fmt(med(results.full, "oldest"))} ms`);
+console.log(`  ${NOTES} notes:    Notes view opened -> cards drawn:     ${fmt(med(results.full, "notesView"))} ms`);
 console.log(`  ${NOTES} notes:    the notes query alone, through the bridge: ${fmt(med(results.full, "select"))} ms`);
 console.log(`  process tree RSS, empty / ${NOTES} notes: ${fmt(med(results.empty, "rssMB"))} / ${fmt(med(results.full, "rssMB"))} MB`);
 console.log(`  process tree PSS, empty / ${NOTES} notes: ${fmt(med(results.empty, "pssMB"))} / ${fmt(med(results.full, "pssMB"))} MB`);

@@ -115,3 +115,36 @@ describe("SearchBox on the search page", () => {
     }
   });
 });
+
+describe("NotesView with a large collection", () => {
+  // Stands in for the web view's intersection watcher: the test says when the end is in view.
+  let reveal: (() => void) | null = null;
+  beforeEach(() => {
+    reveal = null;
+    vi.stubGlobal(
+      "IntersectionObserver",
+      class {
+        constructor(private cb: IntersectionObserverCallback) {}
+        observe() {
+          reveal = () => this.cb([{ isIntersecting: true } as IntersectionObserverEntry], this as never);
+        }
+        disconnect() {}
+      },
+    );
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("draws the cards in steps as the end comes into view, and starts again for a new query", async () => {
+    const many = Array.from({ length: 130 }, (_, i) => note(String(i).padStart(3, "0")));
+    const { useNoteStore } = await mountView(many);
+    expect(cardTitles()).toHaveLength(60);
+    expect(pageText()).toContain("130 total thoughts");
+    await run(() => reveal!());
+    expect(cardTitles()).toHaveLength(120);
+    await run(() => reveal!());
+    expect(cardTitles()).toHaveLength(130);
+    expect(all('[data-testid="notes-more"]')).toHaveLength(0);
+    await run(() => useNoteStore.getState().setSearchQuery("title"));
+    expect(cardTitles()).toHaveLength(60);
+  });
+});

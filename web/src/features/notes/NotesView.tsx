@@ -8,6 +8,7 @@ import { cn } from "@/lib/utils";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { filterNotesView } from "@/features/search/noteMatching";
 import { NoteCard } from "./NoteCard";
+import { useRevealedCount } from "./useRevealedCount";
 
 export interface NotesViewProps {
   onSelectNote: (note: Note) => void;
@@ -23,6 +24,7 @@ export function NotesView({ onSelectNote, onCreateNote }: NotesViewProps) {
   const removeNote = useNoteStore((s) => s.removeNote);
   const [layout, setLayout] = useState<Layout>("grid");
   const matching = useMemo(() => filterNotesView(notes, searchQuery), [notes, searchQuery]);
+  const { count, sentinel } = useRevealedCount(matching.length, searchQuery);
 
   return (
     <div className="flex h-full flex-col gap-6 p-6" data-testid="notes-view">
@@ -86,10 +88,11 @@ export function NotesView({ onSelectNote, onCreateNote }: NotesViewProps) {
             data-layout={layout}
           >
             <AnimatePresence mode="popLayout">
-              {matching.map((note) => (
+              {matching.slice(0, count).map((note) => (
                 <NoteCard key={note.id} note={note} onSelect={onSelectNote} onDelete={(id) => void removeNote(id)} />
               ))}
             </AnimatePresence>
+            {count < matching.length && <div ref={sentinel} aria-hidden="true" data-testid="notes-more" className="h-px" />}
           </motion.div>
         )}
       </div>
