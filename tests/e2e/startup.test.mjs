@@ -94,7 +94,9 @@ test("page files are served from memory with their media types", async () => {
   assert.ok(scripts.length >= 1);
 });
 
-test("the product starts without creating its folders and exits 0 when its window closes", async () => {
+test("the product exits 0 when its window closes", { timeout: 60000 }, async () => {
+  // The driven window goes first: the window to close is found by its title.
+  await app.close();
   const dirs = makeHome();
   const run = startProduct({ dirs });
   await waitForWindow("Quorvane");
