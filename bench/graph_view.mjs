@@ -68,13 +68,19 @@ async function once(template, size) {
     const pane = elementArg(await session.find(".react-flow__pane"));
     const moves = [];
     for (let i = 0; i < 30; i++) moves.push({ type: "pointerMove", duration: 16, origin: "pointer", x: 8, y: 4 });
+    const panStart = Date.now();
     await session.cmd("POST", "/actions", {
       actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
         { type: "pointerMove", duration: 0, origin: pane, x: 0, y: 0 },
         { type: "pointerDown", button: 0 }, ...moves, { type: "pointerUp", button: 0 }] }],
     });
+    const panMs = Date.now() - panStart;
+    await sleep(500);
     const gaps = (await session.execute("return window.__gaps")).slice(1);
-    return { open: drawn.t - clicked, nodes: drawn.nodes, edges: drawn.edges, frame: median(gaps), worst: Math.max(...gaps) };
+    // No frame at all means the page was busy for the whole pan.
+    const frame = gaps.length ? median(gaps) : panMs;
+    const worst = gaps.length ? Math.max(...gaps) : panMs;
+    return { open: drawn.t - clicked, nodes: drawn.nodes, edges: drawn.edges, frame, worst, frames: gaps.length, panMs };
   } finally {
     await app.close();
     fs.rmSync(dirs.home, { recursive: true, force: true });
@@ -91,5 +97,5 @@ for (const size of SIZES) {
   const m = (k) => median(runs.map((r) => r[k])).toFixed(0);
   console.log(`graph of ${size} notes (${runs[0].nodes} nodes, ${runs[0].edges} edges), median of ${RUNS}`);
   console.log(`  open -> drawn:           ${m("open")} ms`);
-  console.log(`  frame time while panning: ${median(runs.map((r) => r.frame)).toFixed(1)} ms (worst ${m("worst")} ms)`);
+  console.log(`  frame time while panning: ${median(runs.map((r) => r.frame)).toFixed(1)} ms (worst ${m("worst")} ms, ${m("frames")} frames over a ${m("panMs")} ms pan)`);
 }
