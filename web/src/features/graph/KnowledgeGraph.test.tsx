@@ -232,4 +232,15 @@ describe("KnowledgeGraph", () => {
     expect([...container.querySelectorAll(".react-flow__node")].map((n) => n.textContent)).toEqual(["No notes yet"]);
     expect([...container.querySelectorAll("[data-counter]")].map((b) => b.textContent?.trim())).toEqual(["0", "0", "0"]);
   });
+
+  it("drops the nodes' backdrop blur only for a large graph", async () => {
+    await mount();
+    expect($(".graph-canvas")!.classList.contains("graph-large")).toBe(false);
+    await act(async () => root.unmount());
+    root = createRoot(container);
+    useNoteStore.setState({ notes: Array.from({ length: 201 }, (_, i) => note(`n${i}`, `Note ${i}`)) });
+    await act(async () => root.render(<KnowledgeGraph onOpenNote={() => {}} />));
+    await settle();
+    expect($(".graph-canvas")!.classList.contains("graph-large")).toBe(true);
+  });
 });

@@ -21,6 +21,7 @@ import {
 import "@xyflow/react/dist/style.css";
 import { Link2, Plus, Share2, Trash2 } from "lucide-react";
 import type { Note } from "@/lib/note";
+import { cn } from "@/lib/utils";
 import { Badge } from "@/components/ui/Badge";
 import { Button } from "@/components/ui/Button";
 import { Card } from "@/components/ui/Card";
@@ -43,6 +44,10 @@ import { withMeasurements } from "./handOver";
 import { GraphSidePanel } from "./GraphSidePanel";
 import { LightAppearanceContext, useLightAppearance } from "./graphAppearance";
 import { useGraphThemeStyles } from "./graphTheme";
+import "./graphLarge.css";
+
+/** Above this many nodes the nodes lose their backdrop blur (see graphLarge.css). */
+export const LARGE_GRAPH_NODES = 200;
 
 const NODE_TYPES = { graphNode: GraphNode };
 
@@ -274,7 +279,9 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
         </div>
       </div>
       <div className="flex min-h-0 flex-1 gap-4">
-        <Card className="graph-canvas min-h-0 flex-[3] overflow-hidden p-0">
+        <Card
+          className={cn("graph-canvas min-h-0 flex-[3] overflow-hidden p-0", nodes.length > LARGE_GRAPH_NODES && "graph-large")}
+        >
           <LightAppearanceContext.Provider value={light}>
             <ReactFlow<GraphNodeRecord, GraphEdgeRecord>
               nodes={nodes}
