@@ -4,7 +4,6 @@
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
-import { elementArg } from "../tests/e2e/lib/webdriver.mjs";
 import { execDb, queryDb } from "../tests/e2e/lib/db.mjs";
 import { median } from "./lib/proc.mjs";
 
@@ -61,25 +60,33 @@ async function once(template, size) {
     }
     if (!drawn) throw new Error(`graph of ${size} notes never drew`);
     await sleep(1000);
-    // Pan: a pointer drag across the pane while the page records frame gaps.
-    await session.execute(`window.__gaps = []; let last = performance.now();
-      const tick = (t) => { window.__gaps.push(t - last); last = t; if (window.__gaps.length < 400) requestAnimationFrame(tick); };
-      requestAnimationFrame(tick);`);
-    const pane = elementArg(await session.find(".react-flow__pane"));
-    const moves = [];
-    for (let i = 0; i < 30; i++) moves.push({ type: "pointerMove", duration: 16, origin: "pointer", x: 8, y: 4 });
-    const panStart = Date.now();
-    await session.cmd("POST", "/actions", {
-      actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
-        { type: "pointerMove", duration: 0, origin: pane, x: 0, y: 0 },
-        { type: "pointerDown", button: 0 }, ...moves, { type: "pointerUp", button: 0 }] }],
-    });
-    const panMs = Date.now() - panStart;
-    await sleep(500);
-    const gaps = (await session.execute("return window.__gaps")).slice(1);
-    // No frame at all means the page was busy for the whole pan.
-    const frame = gaps.length ? median(gaps) : panMs;
-    const worst = gaps.length ? Math.max(...gaps) : panMs;
+    // Pan: the page drags its own pane one step per frame (events sent through
+    // the driver would hold frames back until the whole drag is done) and
+    // records the time between frames.
+    const pan = await session.executeAsync(`const done = arguments[0];
+      const pane = document.querySelector(".react-flow__pane");
+      const box = pane.getBoundingClientRect();
+      let x = box.left + box.width / 2, y = box.top + box.height / 2;
+      const send = (type, target) => target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, view: window, clientX: x, clientY: y, button: 0, buttons: 1 }));
+      send("mousedown", pane);
+      const gaps = [];
+      let last = performance.now();
+      const t0 = last;
+      const step = (t) => { try {
+        gaps.push(t - last);
+        last = t;
+        x += 4; y += 2;
+        send("mousemove", window);
+        // Sixty steps, or ten seconds for a page that draws few frames.
+        if (gaps.length < 60 && t - t0 < 10000) requestAnimationFrame(step);
+        else { send("mouseup", window); done({ gaps: gaps.slice(1), ms: performance.now() - t0 }); }
+      } catch (e) { done({ error: String(e), gaps }); } };
+      requestAnimationFrame(step);`);
+    if (pan.error) throw new Error("pan: " + pan.error);
+    const gaps = pan.gaps;
+    const frame = median(gaps);
+    const worst = Math.max(...gaps);
+    const frames = gaps.length, panMs = pan.ms;
     return { open: drawn.t - clicked, nodes: drawn.nodes, edges: drawn.edges, frame, worst, frames: gaps.length, panMs };
   } finally {
     await app.close();
