@@ -3,7 +3,8 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { launchApp, startProduct, closeWindowNamed, waitForWindow, makeHome, saveScreenshot, repoRoot } from "./lib/app.mjs";
+import http from "node:http";
+import { launchApp, startProduct, closeWindowNamed, waitForWindow, makeHome, saveScreenshot, repoRoot, waitForApp } from "./lib/app.mjs";
 
 let app;
 before(async () => {
@@ -92,6 +93,29 @@ test("page files are served from memory with their media types", async () => {
   ]);
   const scripts = await session.execute(`return [...document.querySelectorAll("script[type=module]")].map((s) => s.src)`);
   assert.ok(scripts.length >= 1);
+});
+
+test("a page of another origin gets no page API and its calls are refused", async () => {
+  const { session } = app;
+  const server = http.createServer((_req, res) => {
+    res.writeHead(200, { "Content-Type": "text/html" });
+    res.end("<!doctype html><title>elsewhere</title><p>elsewhere</p>");
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  try {
+    await session.cmd("POST", "/url", { url: `http://127.0.0.1:${server.address().port}/` });
+    assert.equal(await session.title(), "elsewhere");
+    assert.equal(await session.execute("return typeof window.__QUORVANE__"), "undefined");
+    const answer = await session.executeAsync(`const done = arguments[0];
+      window.webkit.messageHandlers.quorvane.postMessage({ cmd: "get_app_version", args: "{}", key: "" })
+        .then((v) => done("answered " + v), () => done("refused"));
+      setTimeout(() => done("no answer"), 1500);`);
+    assert.ok(!answer.includes("1.0.0"), answer);
+  } finally {
+    server.close();
+    await session.cmd("POST", "/url", { url: "quorvane://localhost/index.html" });
+    await waitForApp(session);
+  }
 });
 
 test("the product exits 0 when its window closes", { timeout: 60000 }, async () => {
