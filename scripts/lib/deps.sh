@@ -25,6 +25,15 @@ if ((${#missing[@]})); then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# The page build and the test runner want Node.js 20.10 or newer; Debian 12's
+# own is 18, so an older one is joined by Node.js 22 from the npm registry.
+node_ok() { node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 10) ? 0 : 1)' 2>/dev/null; }
+if ! node_ok; then
+  npm install -g --no-audit --no-fund node@22
+  hash -r
+  node_ok || { echo "Node.js 20.10 or newer is needed; found $(node --version)" >&2; exit 1; }
+fi
+
 # The page's packages, again only when the lock file changed.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 stamp="$root/web/node_modules/.quorvane-lock"
