@@ -10,6 +10,7 @@
 
 #include "platform/facilities/app_info/app_info_facility.hpp"
 #include "platform/facilities/event/event_facility.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform/ipc.hpp"
 #include "platform/ipc_bridge_script.hpp"
 #include "platform/ipc_key.hpp"
@@ -82,10 +83,9 @@ struct AppBuilder::State final : FacilityHost {
     std::string data = app_data_dir() ? app_data_dir()->string() : std::string(g_get_user_data_dir());
     std::string cache = (std::filesystem::path(g_get_user_cache_dir()) / context.info.identifier).string();
     // Persistent storage between runs (local storage, caches) under our own folders.
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", (data + "/webview").c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    web_context = webkit_web_context_new_with_website_data_manager(manager);
-    g_object_unref(manager);
+    auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+        "base-data-directory", (data + "/webview").c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    web_context = webkit_web_context_new_with_website_data_manager(manager.get());
     register_app_scheme(web_context, *context.assets);
     if (options.automation) {
       webkit_web_context_set_automation_allowed(web_context, TRUE);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/gobject_ptr.hpp"
 #include "platform/ipc_key.hpp"
 #include "platform/main_thread.hpp"
 
@@ -10,38 +11,33 @@ namespace platform {
 namespace {
 
 std::string property_text(JSCValue* object, const char* name) {
-  JSCValue* v = jsc_value_object_get_property(object, name);
+  auto v = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
   std::string out;
-  if (v && jsc_value_is_string(v)) {
-    gchar* s = jsc_value_to_string(v);
+  if (v && jsc_value_is_string(v.get())) {
+    gchar* s = jsc_value_to_string(v.get());
     out = s;
     g_free(s);
   }
-  if (v) g_object_unref(v);
   return out;
 }
 
 bool property_flag(JSCValue* object, const char* name) {
-  JSCValue* v = jsc_value_object_get_property(object, name);
-  bool out = v && jsc_value_to_boolean(v);
-  if (v) g_object_unref(v);
-  return out;
+  auto v = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
+  return v && jsc_value_to_boolean(v.get());
 }
 
 // Holds the page's pending reply until the answer comes back to the main thread.
 struct PendingReply {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
+  WebKitScriptMessageReply* reply;  // a boxed type, not a GObject
+  GObjectPtr<JSCContext> context;
   PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
-      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
-  ~PendingReply() {
-    webkit_script_message_reply_unref(reply);
-    g_object_unref(context);
-  }
+      : reply(webkit_script_message_reply_ref(r)), context(GObjectPtr<JSCContext>::share(c)) {}
+  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
   void send(const std::string& envelope) {
-    JSCValue* v = jsc_value_new_string(context, envelope.c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
+    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), envelope.c_str()));
+    webkit_script_message_reply_return_value(reply, v.get());
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/gobject_ptr.hpp"
 #include "platform/scheme.hpp"
 
 namespace platform {
@@ -11,11 +12,10 @@ void set_icon(GtkWindow* window, const WindowConfig& config) {
   if (config.icon_rgba.size() != static_cast<size_t>(config.icon_width) * config.icon_height * 4 ||
       config.icon_rgba.empty())
     return;
-  GdkPixbuf* icon = gdk_pixbuf_new_from_data(config.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                             config.icon_width, config.icon_height, config.icon_width * 4,
-                                             nullptr, nullptr);
-  gtk_window_set_icon(window, icon);
-  g_object_unref(icon);
+  auto icon = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+      config.icon_rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, config.icon_width, config.icon_height,
+      config.icon_width * 4, nullptr, nullptr));
+  gtk_window_set_icon(window, icon.get());
 }
 
 WebKitSettings* page_settings() {
@@ -48,15 +48,17 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask),
                                            "The recording stays on this computer; only its size is kept.");
   gtk_dialog_add_buttons(GTK_DIALOG(ask), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT, nullptr);
-  g_object_ref(request);
-  g_signal_connect(ask, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
-                     auto* req = WEBKIT_PERMISSION_REQUEST(data);
-                     if (response == GTK_RESPONSE_ACCEPT) webkit_permission_request_allow(req);
-                     else webkit_permission_request_deny(req);
-                     g_object_unref(req);
-                     gtk_widget_destroy(GTK_WIDGET(dialog));
-                   }),
-                   request);
+  // The request lives with the dialog's handler until the user answers.
+  auto* held = new GObjectPtr<WebKitPermissionRequest>(GObjectPtr<WebKitPermissionRequest>::share(request));
+  g_signal_connect_data(
+      ask, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+        auto* req = static_cast<GObjectPtr<WebKitPermissionRequest>*>(data)->get();
+        if (response == GTK_RESPONSE_ACCEPT) webkit_permission_request_allow(req);
+        else webkit_permission_request_deny(req);
+        gtk_widget_destroy(GTK_WIDGET(dialog));
+      }),
+      held, [](gpointer data, GClosure*) { delete static_cast<GObjectPtr<WebKitPermissionRequest>*>(data); },
+      GConnectFlags(0));
   gtk_widget_show(ask);
   return TRUE;
 }
@@ -79,11 +81,10 @@ Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext
     webkit_user_content_manager_add_script(w.content, script);
     webkit_user_script_unref(script);
   }
-  WebKitSettings* settings = page_settings();
+  auto settings = GObjectPtr<WebKitSettings>::adopt(page_settings());
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                        w.content, "settings", settings, "is-controlled-by-automation",
+                                        w.content, "settings", settings.get(), "is-controlled-by-automation",
                                         controlled_by_automation ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
   if (!w.view) return Result<WebWindow>::err("the web view could not be created");
 
   w.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

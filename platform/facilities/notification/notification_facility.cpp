@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/gobject_ptr.hpp"
+
 namespace platform {
 
 namespace {
@@ -36,7 +38,7 @@ void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   auto* notice = static_cast<Notice*>(data);
   GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_finish(result, &error);
+  auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_finish(result, &error));
   if (!bus) {
     notice->respond.reject(std::string("notification failed: ") + (error ? error->message : "no session bus"));
     g_clear_error(&error);
@@ -50,10 +52,9 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   GVariant* params = g_variant_new("(susssasa{sv}i)", app, 0u, notice->icon.c_str(), notice->title.c_str(),
                                    notice->body.c_str(), &actions, &hints, -1);
-  g_dbus_connection_call(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+  g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                          "org.freedesktop.Notifications", "Notify", params, G_VARIANT_TYPE("(u)"),
                          G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, on_notified, notice);
-  g_object_unref(bus);
 }
 
 }  // namespace
