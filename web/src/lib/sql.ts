@@ -8,6 +8,15 @@ export interface QueryResult {
   lastInsertId: number;
 }
 
+/**
+ * A module's own handle on `url`: opened on first use and kept for the life of
+ * the page; a failed opening stays failed until the page reloads.
+ */
+export function keptDatabase(url: string = DATABASE_URL): () => Promise<Database> {
+  let db: Promise<Database> | null = null;
+  return () => (db ??= Database.load(url));
+}
+
 /** A handle on one database address of the SQL facility; statements use "$1", "$2" ... */
 export class Database {
   private constructor(readonly path: string) {}

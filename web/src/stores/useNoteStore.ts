@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import { Database, DATABASE_URL } from "@/lib/sql";
+import { keptDatabase } from "@/lib/sql";
 import { noteFromRow, type Note, type NoteRow } from "@/lib/note";
 import { nowIso } from "@/lib/utils";
 import { buildNoteInsert, buildNoteUpdate, DELETE_NOTE, SELECT_NOTES } from "./noteStatements";
@@ -7,12 +7,7 @@ import { buildNoteInsert, buildNoteUpdate, DELETE_NOTE, SELECT_NOTES } from "./n
 const WEEK_MS = 604_800_000;
 
 // One opening for the life of the page; a failed opening stays failed until the page reloads.
-let noteDb: Promise<Database> | null = null;
-
-export function getNoteDb(): Promise<Database> {
-  if (!noteDb) noteDb = Database.load(DATABASE_URL);
-  return noteDb;
-}
+export const getNoteDb = keptDatabase();
 
 export interface NoteState {
   notes: Note[];

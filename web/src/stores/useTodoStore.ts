@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import { Database, DATABASE_URL } from "@/lib/sql";
+import { keptDatabase } from "@/lib/sql";
 
 /** A task of the dashboard's list, in page form. */
 export interface Todo {
@@ -33,12 +33,7 @@ export function todoInsertValues(todo: Todo): unknown[] {
 }
 
 // The store's own handle, opened once; a failed opening stays failed until the page reloads.
-let todoDb: Promise<Database> | null = null;
-
-export function getTodoDb(): Promise<Database> {
-  if (!todoDb) todoDb = Database.load(DATABASE_URL);
-  return todoDb;
-}
+export const getTodoDb = keptDatabase();
 
 export interface TodoState {
   todos: Todo[];
