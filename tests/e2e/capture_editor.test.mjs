@@ -7,6 +7,7 @@ import path from "node:path";
 import { launchApp, makeHome } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
 import { startAiStub } from "./lib/ai_stub.mjs";
+import { waitGone, waitToast } from "./lib/ui.mjs";
 
 let app;
 let ai;
@@ -28,28 +29,11 @@ after(async () => {
   await ai?.close();
 });
 
-// Element references by their W3C key, whatever the key's name.
-const ref = (answer) => Object.values(answer)[0];
-const find = async (css) => ref(await app.session.cmd("POST", "/element", { using: "css selector", value: css }));
-const findAll = async (css) => (await app.session.cmd("POST", "/elements", { using: "css selector", value: css })).map(ref);
-async function findByText(text, tag = "*") {
-  const xpath = `//${tag}[contains(normalize-space(.), "${text}")][not(.//${tag}[contains(normalize-space(.), "${text}")])]`;
-  return ref(await app.session.cmd("POST", "/element", { using: "xpath", value: xpath }));
-}
+const find = (css) => app.session.find(css);
+const findAll = (css) => app.session.findAll(css);
+const findByText = (text, tag) => app.session.findByText(text, tag);
 
 const notes = () => queryDb(dirs.dbPath, "SELECT * FROM notes ORDER BY created_at");
-
-// Waits until a toast shows `expected` (an earlier toast may still be fading out beside it).
-async function waitToast(session, expected) {
-  await session.waitFor(async () => {
-    for (const el of await findAll('[data-testid="toast"]')) if ((await session.text(el)) === expected) return true;
-    return false;
-  }, 5000, `the toast "${expected}"`);
-}
-
-async function waitGone(session, css) {
-  await session.waitFor(async () => (await findAll(css)).length === 0, 5000, `${css} to close`);
-}
 
 test("a fresh database gets exactly the welcome note", async () => {
   const { session } = app;

@@ -7,6 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
+import { elementArg } from "./lib/webdriver.mjs";
 
 // A valid 1×1 PNG, so the picture variant has something to show.
 const PNG = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -57,17 +58,12 @@ after(async () => {
 async function openGraph() {
   app = await launchApp({ dirs });
   const { session } = app;
-  await session.click(Object.values(await session.cmd("POST", "/element", { using: "css selector", value: '[data-testid="nav-graph"]' }))[0]);
+  await session.click(await session.find('[data-testid="nav-graph"]'));
   await session.waitFor(() => nodeState("note-a").then((s) => s && s.visible), 10000, "the graph to be drawn");
 }
 
-// Element references as the driver answers them; the key's name is the driver's business.
-const findRaw = (css) => app.session.cmd("POST", "/element", { using: "css selector", value: css });
-const find = async (css) => Object.values(await findRaw(css))[0];
-async function findByText(text, tag = "*") {
-  const xpath = `//${tag}[contains(normalize-space(.), "${text}")][not(.//${tag}[contains(normalize-space(.), "${text}")])]`;
-  return Object.values(await app.session.cmd("POST", "/element", { using: "xpath", value: xpath }))[0];
-}
+const find = (css) => app.session.find(css);
+const findByText = (text, tag) => app.session.findByText(text, tag);
 const click = async (css) => app.session.click(await find(css));
 
 const nodeSelector = (id) => `.react-flow__node[data-id="${id}"]`;
@@ -101,8 +97,8 @@ function pointer(actions) {
 
 /** Presses on one element, moves in steps onto another element or by an offset, and lets go. */
 async function drag(fromCss, to) {
-  const from = await findRaw(fromCss);
-  const target = typeof to === "string" ? { origin: await findRaw(to), x: 0, y: 0 } : null;
+  const from = elementArg(await find(fromCss));
+  const target = typeof to === "string" ? { origin: elementArg(await find(to)), x: 0, y: 0 } : null;
   const steps = [];
   for (let i = 1; i <= 5; i++) {
     steps.push(
