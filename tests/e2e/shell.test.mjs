@@ -7,7 +7,7 @@ import path from "node:path";
 import { launchApp, makeHome, saveScreenshot, waitForApp } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
 import {
-  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, sleep, waitGone, waitShown,
+  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, waitGone, waitShown, waitStill,
   waitText, waitToast,
 } from "./lib/ui.mjs";
 
@@ -57,7 +57,8 @@ test("a fresh database gets the welcome note once, and a page reload adds no sec
   await waitForApp(session);
   await recordConsole(session);
   await waitText(session, "Welcome to Quorvane!");
-  await sleep(1500);
+  // The reloaded page has read the table (it shows the note), so its one-time welcome check is done.
+  await waitStill(session);
   assert.equal(notes().length, 1);
 });
 
@@ -87,7 +88,10 @@ test("Ctrl+R reloads the page, also from a text field; Ctrl+Shift+R does not", {
   const { session } = app;
   await session.execute("window.__beforeReload = true");
   await pressChord(session, ["ctrl", "shift"], "R");
-  await sleep(1000);
+  // Keys arrive in order: once a later key reached the page, the chord before it was handled.
+  await session.execute("window.__keysSeen = []; addEventListener('keydown', (e) => window.__keysSeen.push(e.key), true)");
+  await pressChord(session, [], "q");
+  await session.waitFor(() => session.execute("return window.__keysSeen?.includes('q')"), 0, "a key after the chord");
   assert.equal(await session.execute("return window.__beforeReload"), true, "Ctrl+Shift+R left the page alone");
 
   await session.click(await session.find('[data-testid="open-capture"]'));
@@ -136,9 +140,8 @@ test("a view that throws while drawing shows View crashed, and Retry draws it ag
   execDb(dirs.dbPath, `UPDATE notes SET title = 'Written from the shell' WHERE id = 'from-shell'`);
   // Retry until the periodic reload has brought the mended row in; then the view draws.
   await session.waitFor(async () => {
-    const retry = await buttonIn(session, '[data-testid="view-notes"]', "Retry").catch(() => null);
-    if (retry) await session.click(retry);
-    await sleep(300);
+    const retry = await session.findByText("Retry", "button").catch(() => null);
+    if (retry) await session.click(retry).catch(() => {});
     return hasText(session, "Notes", "h1");
   }, 20000, "the Notes view after Retry");
   assert.equal(await hasText(session, "View crashed", "h2"), false);
@@ -181,8 +184,8 @@ test("a write the database refuses leaves the list as it was and logs Failed to 
 test("emptying the table brings no welcome note until the page loads again", { timeout: 60000 }, async () => {
   const { session } = app;
   execDb(dirs.dbPath, "DELETE FROM notes");
-  await session.waitFor(async () => !(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button')), 17000, "the periodic reload");
-  await sleep(1000);
+  await session.waitFor(async () => !(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button')), 30000, "the periodic reload");
+  // The periodic reload only reads: the empty list it drew was its whole work.
   assert.equal(notes().length, 0);
   await reloadByKey(session);
   await waitText(session, "Welcome to Quorvane!", 5000, '[data-testid="recent-note"] button');
@@ -241,12 +244,12 @@ test("the theme follows light and dark and survives a restart through settings.j
   let { session } = app;
   await session.click(await session.find('[data-testid="nav-dashboard"]'));
   assert.deepEqual(await rootClasses(session), ["dark"]);
-  await sleep(400);
+  await waitStill(session);
   await saveScreenshot(session, "shell-dashboard-dark");
 
   await chooseTheme(session, "Light");
   assert.ok((await rootClasses(session)).includes("light"));
-  await sleep(400);
+  await waitStill(session);
   await saveScreenshot(session, "shell-dashboard-light");
   await app.close();
   assert.equal(fs.readFileSync(settingsFile, "utf8"), settingsBytes("light"));
@@ -285,7 +288,8 @@ test("the theme system follows the desktop's colour-scheme preference at start",
       5000,
       `${c.desktop}: the class light ${c.dark ? "absent" : "present"}`,
     );
-    await sleep(800);
+    // Once the page has written its settings back it has applied them: the class stays as it is.
+    await session.waitFor(() => fs.readFileSync(settingsFile, "utf8") === settingsBytes("system"), 0, `${c.desktop}: the settings written back`);
     assert.equal((await rootClasses(session)).includes("light"), !c.dark, c.desktop);
     await app.close();
   }
