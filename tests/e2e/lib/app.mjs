@@ -71,7 +71,9 @@ function envFor(home, extra = {}) {
 const openApps = new Set();
 
 // A test that failed half-way must not hand its open dialog or pending toasts to the next one.
-afterEach(async () => {
+// (Only under the test runner: the benchmarks use this harness as plain scripts.)
+const underTestRunner = Boolean(process.env.NODE_TEST_CONTEXT) || process.execArgv.includes("--test");
+if (underTestRunner) afterEach(async () => {
   for (const app of openApps) {
     const { session } = app;
     try {
