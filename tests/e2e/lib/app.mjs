@@ -70,17 +70,17 @@ function envFor(home, extra = {}) {
 // The programs started by launchApp that are still open.
 const openApps = new Set();
 
-// A test that failed half-way must not hand its open dialog or pending toasts to the next one.
+// A test that failed half-way must not hand its open dialog, held keys or half-done page to the
+// next one: after a failure the page starts afresh. Tests that pass keep the page as they left it
+// (a file's tests may build on each other), with their recorded toasts marked taken.
 // (Only under the test runner: the benchmarks use this harness as plain scripts.)
 const underTestRunner = Boolean(process.env.NODE_TEST_CONTEXT) || process.execArgv.includes("--test");
-if (underTestRunner) afterEach(async () => {
+if (underTestRunner) afterEach(async (t) => {
   for (const app of openApps) {
     const { session } = app;
     try {
-      await session.releaseActions();
-      const leftOver = await session.execute(
-        "return document.querySelectorAll('[role=\"dialog\"], [role=\"alertdialog\"]').length");
-      if (leftOver > 0) {
+      if (t.passed === false) {
+        await session.releaseActions();
         await session.refresh();
         await waitForApp(session);
       } else {
