@@ -38,8 +38,8 @@ function snapshot(): string {
 }
 
 const SETTLE_MS = 20_000;
-// Fake timers also stop Date; limits keep to the process's own clock.
-const realNow = () => Number(process.hrtime.bigint() / 1_000_000n);
+// Fake timers also stop Date (vitest leaves performance alone unless asked); limits keep to it.
+const realNow = () => performance.now();
 
 /**
  * Lets the page's pending work run until it is quiet: two rounds in a row (each a full turn of
