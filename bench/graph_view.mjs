@@ -38,7 +38,7 @@ function fill(dbPath, count) {
 const DRAWN = `const done = arguments[0];
   const nodes = document.querySelectorAll(".react-flow__node");
   const shown = [...nodes].some((n) => getComputedStyle(n).visibility !== "hidden");
-  const edges = document.querySelectorAll(".react-flow__edge").length;
+  const edges = document.querySelectorAll(".react-flow__edge, .graph-plain-edges path").length;
   if (!shown || edges === 0) return done(null);
   requestAnimationFrame(() => done({ t: performance.timeOrigin + performance.now(), nodes: nodes.length, edges }));`;
 

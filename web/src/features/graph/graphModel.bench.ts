@@ -4,8 +4,8 @@
 // Run from web/: npx vite-node src/features/graph/graphModel.bench.ts
 import { buildGraphModel, notesFingerprint, type GraphNoteInput } from "./graphModel";
 
-const SIZES = (process.env.SIZES ?? "1000,5000,10000").split(",").map(Number);
-const RUNS = Number(process.env.RUNS ?? 25);
+const SIZES = [1_000, 5_000, 10_000];
+const RUNS = 25;
 
 // A small deterministic generator, so every run measures the same collection.
 function generator(seed: number) {
