@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import { Brain, Save, Sparkles, Tag, Trash2, TriangleAlert, X } from "lucide-react";
 import { Badge } from "@/components/ui/Badge";
 import { Button } from "@/components/ui/Button";
@@ -88,7 +89,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <MotionLayer
           className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
@@ -213,7 +214,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
               </div>
             </div>
           </motion.div>
-        </motion.div>
+        </MotionLayer>
       )}
     </AnimatePresence>
   );
