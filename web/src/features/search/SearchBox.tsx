@@ -36,7 +36,7 @@ export function SearchBox() {
   return (
     <div className="relative" data-testid="search-box">
       <motion.div animate={{ scale: focused ? 1.02 : 1 }} transition={{ duration: 0.3 }} className="relative">
-        <Search className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+        <Search className="pointer-events-none absolute left-4 top-1/2 z-10 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
         <Input
           value={searchQuery}
           onChange={(e) => setSearchQuery(e.target.value)}
