@@ -58,7 +58,8 @@ export const useNoteStore = create<NoteState>((set, get) => ({
       const db = await getNoteDb();
       const { query, values } = buildNoteInsert(note);
       await db.execute(query, values);
-      set((state) => ({ notes: [note, ...state.notes] }));
+      // A reload that already read the new row may have landed first: the id stays once.
+      set((state) => ({ notes: [note, ...state.notes.filter((n) => n.id !== note.id)] }));
       return true;
     } catch (error) {
       console.error("Failed to add note:", error);
