@@ -6,6 +6,7 @@ import {
 import { Badge } from "@/components/ui/Badge";
 import { Button } from "@/components/ui/Button";
 import { Input } from "@/components/ui/Input";
+import { useDialogFocus } from "@/components/ui/useDialogFocus";
 import { analysisErrorText, processWithAi, type AiResponse } from "@/lib/ai";
 import { cn } from "@/lib/utils";
 import { useAppStore } from "@/stores/useAppStore";
@@ -38,10 +39,13 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
   // Bumped by every reset: answers that belong to an earlier content are dropped.
   const generation = useRef(0);
   const textArea = useRef<HTMLTextAreaElement>(null);
+  const dialog = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     if (open && mode === "text") textArea.current?.focus();
   }, [open, mode]);
+  // After the text area's own focus: the trap only steps in when nothing inside has it.
+  useDialogFocus(dialog, open, "field");
 
   // The microphone is never left on when the page goes away.
   useEffect(() => () => session.current?.discard(), []);
@@ -165,6 +169,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
           data-testid="capture-overlay"
         >
           <motion.div
+            ref={dialog}
             role="dialog"
             aria-modal="true"
             aria-label="Quick Capture"

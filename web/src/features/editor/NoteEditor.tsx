@@ -4,6 +4,7 @@ import { Brain, Save, Sparkles, Tag, Trash2, TriangleAlert, X } from "lucide-rea
 import { Badge } from "@/components/ui/Badge";
 import { Button } from "@/components/ui/Button";
 import { Input } from "@/components/ui/Input";
+import { useDialogFocus } from "@/components/ui/useDialogFocus";
 import { analysisErrorText, processWithAi } from "@/lib/ai";
 import type { Note } from "@/lib/note";
 import { cn, formatDate, nowIso } from "@/lib/utils";
@@ -33,6 +34,10 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
   const [error, setError] = useState("");
   // Bumped on every opening: an analysis answer for an earlier opening is dropped.
   const generation = useRef(0);
+  const dialog = useRef<HTMLDivElement>(null);
+  const closeButton = useRef<HTMLButtonElement>(null);
+  // No field takes the focus by itself here; it starts on Close, never on Delete.
+  useDialogFocus(dialog, open, closeButton);
 
   useEffect(() => {
     if (!open) return;
@@ -97,6 +102,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
           data-testid="editor-overlay"
         >
           <motion.div
+            ref={dialog}
             role="dialog"
             aria-modal="true"
             aria-label={editing ? "Edit Note" : "New Note"}
@@ -123,7 +129,14 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
                     <Trash2 className="h-4 w-4" />
                   </Button>
                 )}
-                <Button variant="ghost" size="icon" aria-label="Close" onClick={onClose} className="h-8 w-8">
+                <Button
+                  variant="ghost"
+                  size="icon"
+                  aria-label="Close"
+                  onClick={onClose}
+                  className="h-8 w-8"
+                  ref={closeButton}
+                >
                   <X className="h-4 w-4" />
                 </Button>
               </div>
