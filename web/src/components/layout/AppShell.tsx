@@ -27,6 +27,7 @@ export function AppShell() {
   const theme = useAppStore((s) => s.settings.theme);
   const addNote = useNoteStore((s) => s.addNote);
   const updateNote = useNoteStore((s) => s.updateNote);
+  const loadError = useNoteStore((s) => s.loadError);
   const { message, showToast } = useToast();
 
   useEffect(() => {
@@ -35,6 +36,11 @@ export function AppShell() {
     const timer = setInterval(() => void useNoteStore.getState().loadNotes(), RELOAD_MS);
     return () => clearInterval(timer);
   }, []);
+
+  // A database that cannot be read says so once, in the database's own words.
+  useEffect(() => {
+    if (loadError) showToast(loadError, "error");
+  }, [loadError, showToast]);
 
   useReloadKey();
   useTheme(theme);
