@@ -13,7 +13,9 @@ import { Sidebar } from "./Sidebar";
 import { Toast } from "./Toast";
 import { renderView } from "./renderView";
 import { loadNotesWithWelcome } from "./welcomeNote";
+import { requestSearchFocus } from "@/features/search/searchFocus";
 import { useReloadKey } from "./useReloadKey";
+import { useSearchKey } from "./useSearchKey";
 import { useTheme } from "./useTheme";
 import { useToast } from "./useToast";
 
@@ -28,6 +30,7 @@ export function AppShell() {
   const addNote = useNoteStore((s) => s.addNote);
   const updateNote = useNoteStore((s) => s.updateNote);
   const loadError = useNoteStore((s) => s.loadError);
+  const dialogOpen = useAppStore((s) => s.captureOpen || s.settingsOpen) || editorOpen;
   const { message, showToast } = useToast();
 
   useEffect(() => {
@@ -42,7 +45,13 @@ export function AppShell() {
     if (loadError) showToast(loadError, "error");
   }, [loadError, showToast]);
 
+  const showSearch = useCallback(() => {
+    setActiveView("search");
+    requestSearchFocus();
+  }, []);
+
   useReloadKey();
+  useSearchKey(showSearch, dialogOpen);
   useTheme(theme);
 
   const openNewNote = useCallback(() => {
