@@ -81,6 +81,7 @@ const CASES = [
     dialog: '[role="dialog"][aria-label="Quick Capture"]',
     opener: '[data-testid="open-capture"]',
     starts: "Capture text",
+    enterCloses: false,
     close: async (dialog) => app.session.click(await buttonIn(app.session, dialog, "Cancel")),
   },
   {
@@ -88,6 +89,7 @@ const CASES = [
     opener: '[data-testid="dashboard"] [data-testid="new-note"]',
     // No field takes the focus by itself here; Enter on Close closes it.
     starts: "Close",
+    enterCloses: true,
     close: async (dialog) => app.session.click(await app.session.find(`${dialog} button[aria-label="Close"]`)),
   },
   {
@@ -95,11 +97,12 @@ const CASES = [
     opener: '[data-testid="open-settings"]',
     // Enter on the start element acts inside the dialog: it closes it.
     starts: "Close settings",
+    enterCloses: true,
     close: async (dialog) => app.session.click(await app.session.find(`${dialog} button[aria-label="Close settings"]`)),
   },
 ];
 
-for (const { dialog, opener, starts, close } of CASES) {
+for (const { dialog, opener, starts, enterCloses, close } of CASES) {
   test(`${dialog}: the focus moves in, Tab and Shift+Tab stay inside, Enter never acts behind, the focus comes back`, async () => {
     const { session } = app;
     assert.equal(await activeView(), "view-dashboard");
@@ -112,7 +115,7 @@ for (const { dialog, opener, starts, close } of CASES) {
     await pressEnter();
     assert.equal(await activeView(), "view-dashboard");
     assert.equal((await session.findAll('[role="dialog"]')).length <= 1, true);
-    if ((await session.findAll(dialog)).length > 0) await close(dialog);
+    if (!enterCloses) await close(dialog);
     await waitGone(session, dialog);
     await session.waitFor(() => hasFocus(openerEl), 5000, `the focus back on ${opener}`);
   });
@@ -148,6 +151,13 @@ test("a click on a search drop-down row opens that note in the editor", async ()
   await waitShown(session, dialog);
   const title = await session.execute(`return document.querySelector(arguments[0]).value`, [`${dialog} input[aria-label="Note title"]`]);
   assert.equal(title, "Welcome to Quorvane!");
+  // A click lands where the button was measured: let the panel finish its entrance first.
+  await session.waitFor(
+    () => session.execute(`const t = getComputedStyle(document.querySelector(arguments[0])).transform;
+                           return t === "none" || t === "matrix(1, 0, 0, 1, 0, 0)";`, [dialog]),
+    5000,
+    "the editor panel to come to rest",
+  );
   await session.click(await session.find(`${dialog} button[aria-label="Close"]`));
   await waitGone(session, dialog);
 });

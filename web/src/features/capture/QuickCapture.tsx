@@ -44,8 +44,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
   useEffect(() => {
     if (open && mode === "text") textArea.current?.focus();
   }, [open, mode]);
-  // After the text area's own focus: the trap only steps in when nothing inside has it.
-  useDialogFocus(dialog, open, "field");
+  useDialogFocus(dialog, open, textArea);
 
   // The microphone is never left on when the page goes away.
   useEffect(() => () => session.current?.discard(), []);

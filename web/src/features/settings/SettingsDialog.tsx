@@ -34,7 +34,7 @@ export function SettingsDialog() {
   const [exporting, setExporting] = useState(false);
   const [exportMessage, setExportMessage] = useState("");
   const dialog = useRef<HTMLDivElement>(null);
-  useDialogFocus(dialog, open, "button");
+  useDialogFocus(dialog, open);
 
   const close = () => setSettingsOpen(false);
 
