@@ -6,6 +6,7 @@
 #include "platform/args.hpp"
 #include "platform/facilities/sql/migrator.hpp"
 #include "platform/facilities/sql/sql_pool.hpp"
+#include "platform/os_error.hpp"
 #include "platform/runtime.hpp"
 
 namespace platform {
@@ -26,10 +27,6 @@ struct SqlFacility::State {
 namespace {
 
 std::string not_loaded(const std::string& db) { return "database " + db + " not loaded"; }
-
-std::string os_error(const std::error_code& ec) {
-  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
-}
 
 }  // namespace
 

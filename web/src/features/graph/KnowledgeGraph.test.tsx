@@ -193,6 +193,24 @@ describe("KnowledgeGraph", () => {
     expect(node("conn-Idea")).toBeNull();
   });
 
+  it("draws a graph of many edges in one plain layer whose edges still select and remove", async () => {
+    const tags = ["t0", "t1", "t2", "t3", "t4"];
+    useNoteStore.setState({
+      notes: Array.from({ length: 300 }, (_, i) => note(`n${i}`, `Note ${i}`, { tags, connections: [`Idea ${i}a`, `Idea ${i}b`] })),
+    });
+    await mount();
+    expect(container.querySelectorAll(".react-flow__edge")).toHaveLength(0);
+    expect(container.querySelectorAll(".graph-plain-edges path")).toHaveLength(300 * 7);
+    const edge = () => $('.graph-plain-edges path[data-edge-id="e-note-n7-conn-Idea_7a"]');
+    await click(edge());
+    expect(edge()!.classList.contains("selected")).toBe(true);
+    await click(buttonByText("Remove"));
+    const [write] = native.callsOf("plugin:sql|execute");
+    expect(write.args.values).toContain(JSON.stringify(["Idea 7b"]));
+    await settle();
+    expect(edge()).toBeNull();
+  }, 60_000);
+
   it("toggles connect mode, opens a note on double-click and opens Quick Capture", async () => {
     await mount();
     await click(buttonByText("Connect"));

@@ -81,6 +81,18 @@ describe("NotesView", () => {
     expect(byLabel("List layout").getAttribute("aria-pressed")).toBe("true");
   });
 
+  it("a database that cannot be read shows the failure with its text, not the empty collection", async () => {
+    native.on("plugin:sql|load", () => {
+      throw "file is not a database";
+    });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { useNoteStore } = await mountView([]);
+    await run(() => useNoteStore.getState().loadNotes());
+    expect(pageText()).toContain("Could not load notes");
+    expect(pageText()).toContain("file is not a database");
+    expect(pageText()).not.toContain("No notes yet");
+  });
+
   it("an empty store offers Create Note", async () => {
     const { created } = await mountView([]);
     await click(byText("Create Note"));
