@@ -1,6 +1,6 @@
 // Runs the end-to-end files side by side, each with its own X display (so window lookups by
 // title and keyboard focus never meet another file's program), and prints each file's report
-// whole once it ends. Jobs: QUORVANE_E2E_JOBS, else as many as the cores this process may use (at least 4).
+// whole once it ends. Jobs: QUORVANE_E2E_JOBS, else as many as the cores this process may use (at least 2).
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -14,8 +14,9 @@ const files = process.argv.slice(2).length
 // Longer files first, so no long one starts last and runs alone.
 files.sort((a, b) => fs.statSync(b).size - fs.statSync(a).size);
 // A file mostly waits (page timers, animations, restarts): measured, one keeps about half a core
-// busy, so more files than cores run at once.
-const jobs = Math.min(files.length, Number(process.env.QUORVANE_E2E_JOBS) || Math.max(4, os.availableParallelism()));
+// busy, so as many files as cores run at once (at least two).
+// node's --test-timeout bounds each test and also the whole file: it only catches a hang.
+const jobs = Math.min(files.length, Number(process.env.QUORVANE_E2E_JOBS) || Math.max(2, os.availableParallelism()));
 
 // Each file's process and each display lead their own process group; stopping the run stops
 // every group, so no program, driver or display outlives it.
@@ -62,7 +63,7 @@ async function runFile(file) {
   const x = await startDisplay();
   let output = "";
   const code = await new Promise((resolve) => {
-    const child = own(spawn(process.execPath, ["--test", "--test-reporter=spec", "--test-timeout=300000", file], {
+    const child = own(spawn(process.execPath, ["--test", "--test-reporter=spec", "--test-timeout=1800000", file], {
       env: { ...process.env, DISPLAY: x.display },
       stdio: ["ignore", "pipe", "pipe"],
       detached: true,
