@@ -41,8 +41,15 @@ struct PendingReply {
   }
 };
 
-std::string envelope(bool ok, const std::string& payload) {
-  if (ok) return "{\"ok\":true,\"value\":" + payload + "}";
+// The answer is wrapped where it lies: a large answer is not copied into a second string.
+std::string envelope(bool ok, std::string payload) {
+  if (ok) {
+    static constexpr std::string_view kHead = "{\"ok\":true,\"value\":";
+    payload.reserve(payload.size() + kHead.size() + 1);
+    payload.insert(0, kHead);
+    payload.push_back('}');
+    return payload;
+  }
   return "{\"ok\":false,\"error\":" + Json(payload).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
 }
 
@@ -88,7 +95,7 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   // The reference moves to the main thread with the answer, so the WebKit
   // objects are released there, whichever thread settled the call.
   Responder responder([pending](bool ok, std::string payload) mutable {
-    post_to_main([pending = std::move(pending), text = envelope(ok, payload)] { pending->send(text); });
+    post_to_main([pending = std::move(pending), text = envelope(ok, std::move(payload))] { pending->send(text); });
   });
 
   Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};

@@ -15,25 +15,34 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
     if (answer.ok) return answer.value;
     throw answer.error;
   };
+  // A success as the value's own JSON text, left unparsed: a caller can compare it first.
+  const OK_HEAD = '{"ok":true,"value":';
+  const settleText = (reply) => reply.startsWith(OK_HEAD) ? reply.slice(OK_HEAD.length, -1) : JSON.stringify(settle(reply));
+  const send = (cmd, args, then) => {
+    let bytes = false;
+    let payload = args === undefined ? {} : args;
+    if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
+      bytes = true;
+      const view = payload instanceof ArrayBuffer ? new Uint8Array(payload)
+        : new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
+      payload = Array.from(view);
+    }
+    let text;
+    try {
+      text = JSON.stringify(payload);
+    } catch (e) {
+      return Promise.reject(String(e));
+    }
+    return post({ key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes }).then(then);
+  };
   const api = {
     windowLabel: LABEL,
     webviewLabel: LABEL,
     invoke(cmd, args) {
-      let bytes = false;
-      let payload = args === undefined ? {} : args;
-      if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
-        bytes = true;
-        const view = payload instanceof ArrayBuffer ? new Uint8Array(payload)
-          : new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
-        payload = Array.from(view);
-      }
-      let text;
-      try {
-        text = JSON.stringify(payload);
-      } catch (e) {
-        return Promise.reject(String(e));
-      }
-      return post({ key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes }).then(settle);
+      return send(cmd, args, settle);
+    },
+    invokeText(cmd, args) {
+      return send(cmd, args, settleText);
     },
     transformCallback(cb, once) {
       const id = nextCallback++;

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/facilities/sql/answer_cache.hpp"
 #include "platform/facilities/sql/statement_cache.hpp"
 #include "platform/invocation.hpp"
 #include "platform/result.hpp"
@@ -33,7 +35,8 @@ class SqlConnection {
   // Runs every statement of `query`, binding `values` into each.
   Result<ExecOutcome> execute(const std::string& query, const Json& values);
   // Runs every statement of `query` and answers the rows as compact JSON text:
-  // a list of objects keyed by column name in result order.
+  // a list of objects keyed by column name in result order. A read-only select
+  // asked again while the file is unchanged answers its last text again.
   Result<std::string> select(const std::string& query, const Json& values);
   // Runs SQL without parameters or results (bookkeeping, migrations).
   Result<Unit> exec(const std::string& sql);
@@ -44,12 +47,19 @@ class SqlConnection {
 
  private:
   explicit SqlConnection(sqlite3* db) : db_(db), cache_(kStatementCacheSize) {}
-  // Calls `on_row` for each row of each statement of `query`.
+  // Calls `on_row` for each row of each statement of `query`; `read_only` is
+  // cleared when any of them may write.
   template <class OnRow, class OnDone>
-  Result<Unit> run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done);
+  Result<Unit> run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done, bool& read_only);
+  Result<std::string> read_rows(const std::string& query, const Json& values, bool& read_only);
+  // The file's state as this connection sees it now; nothing when it cannot be read.
+  std::optional<DatabaseMark> mark();
+  std::optional<std::int64_t> pragma_number(const std::string& pragma);
 
   sqlite3* db_;
   StatementCache cache_;
+  AnswerCache answers_;
+  std::uint64_t own_writes_ = 0;
 };
 
 // "error returned from database: (code: N) message"

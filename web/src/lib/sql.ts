@@ -1,4 +1,4 @@
-import { invoke } from "./ipc";
+import { invoke, invokeText } from "./ipc";
 
 /** Connection string of the notes database. */
 export const DATABASE_URL = "sqlite:quorvane.db";
@@ -38,5 +38,10 @@ export class Database {
 
   select<T = Record<string, unknown>>(query: string, values: unknown[] = []): Promise<T[]> {
     return invoke<T[]>("plugin:sql|select", { db: this.path, query, values });
+  }
+
+  /** The rows of `select` as their JSON text, unparsed. */
+  selectText(query: string, values: unknown[] = []): Promise<string> {
+    return invokeText("plugin:sql|select", { db: this.path, query, values });
   }
 }

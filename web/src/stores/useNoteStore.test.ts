@@ -57,6 +57,28 @@ describe("loadNotes", () => {
     expect(consoleError.mock.calls[0][0]).toBe("Failed to load notes:");
   });
 
+  it("a reload answering the same rows keeps the very same list; changed rows or a list changed since replace it", async () => {
+    let rows = [row("a"), row("b")];
+    native.on("plugin:sql|select", () => rows);
+    const store = await freshStore();
+    await store.getState().loadNotes();
+    const first = store.getState().notes;
+    const seen: boolean[] = [];
+    store.subscribe((s) => seen.push(s.loading));
+    await store.getState().loadNotes();
+    expect(store.getState().notes).toBe(first);
+    expect(seen).toEqual([true, false]);
+
+    await store.getState().addNote(note("c"));
+    await store.getState().loadNotes();
+    expect(store.getState().notes.map((n) => n.id)).toEqual(["a", "b"]);
+    expect(store.getState().notes).not.toBe(first);
+
+    rows = [row("a", { title: "Changed" }), row("b")];
+    await store.getState().loadNotes();
+    expect(store.getState().notes[0].title).toBe("Changed");
+  });
+
   it("a failed opening stays failed: every later action logs its own text with the same error", async () => {
     native.on("plugin:sql|load", () => {
       throw "unable to open database file";

@@ -9,6 +9,10 @@ const WEEK_MS = 604_800_000;
 // One opening for the life of the page; a failed opening stays failed until the page reloads.
 export const getNoteDb = keptDatabase();
 
+// The answer text of the last load and the list made from it: a reload that
+// answers the same text while the list is still that one changes nothing.
+let lastLoad: { text: string; notes: Note[] } | null = null;
+
 export interface NoteState {
   notes: Note[];
   loading: boolean;
@@ -42,8 +46,13 @@ export const useNoteStore = create<NoteState>((set, get) => ({
     set({ loading: true });
     try {
       const db = await getNoteDb();
-      const rows = await db.select<NoteRow>(SELECT_NOTES);
-      const notes = rows.map(noteFromRow);
+      const text = await db.selectText(SELECT_NOTES);
+      if (lastLoad && lastLoad.text === text && lastLoad.notes === get().notes) {
+        set({ loaded: true, loading: false });
+        return true;
+      }
+      const notes = (JSON.parse(text) as NoteRow[]).map(noteFromRow);
+      lastLoad = { text, notes };
       set({ notes, loaded: true, loading: false });
       return true;
     } catch (error) {

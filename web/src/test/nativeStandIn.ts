@@ -20,14 +20,16 @@ export function installNativeStandIn(): NativeStandIn {
   handlers.set("plugin:sql|load", (args) => args.db);
   handlers.set("plugin:sql|execute", () => [1, 0]);
   handlers.set("plugin:sql|select", () => []);
+  const invoke = async (cmd: string, args: Record<string, unknown>) => {
+    calls.push({ cmd, args });
+    const handler = handlers.get(cmd);
+    if (!handler) throw `Command ${cmd} not found`;
+    return handler(args);
+  };
   window.__QUORVANE__ = {
     windowLabel: "main",
-    invoke: async (cmd, args) => {
-      calls.push({ cmd, args });
-      const handler = handlers.get(cmd);
-      if (!handler) throw `Command ${cmd} not found`;
-      return handler(args);
-    },
+    invoke,
+    invokeText: async (cmd, args) => JSON.stringify(await invoke(cmd, args)),
     transformCallback: () => 1,
     unregisterCallback: () => {},
   };
