@@ -35,8 +35,14 @@ struct PendingReply {
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
-  void send(const std::string& envelope) {
-    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), envelope.c_str()));
+  void send(std::string envelope) {
+    // Made from the bytes with their length: an ASCII answer becomes a one-byte script
+    // string without a UTF-16 conversion, and the text is not copied to get there.
+    auto* owned = new std::string(std::move(envelope));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string_from_bytes(context.get(), bytes));
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply, v.get());
   }
 };
@@ -95,7 +101,9 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   // The reference moves to the main thread with the answer, so the WebKit
   // objects are released there, whichever thread settled the call.
   Responder responder([pending](bool ok, std::string payload) mutable {
-    post_to_main([pending = std::move(pending), text = envelope(ok, std::move(payload))] { pending->send(text); });
+    post_to_main([pending = std::move(pending), text = envelope(ok, std::move(payload))]() mutable {
+      pending->send(std::move(text));
+    });
   });
 
   Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};
