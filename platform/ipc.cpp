@@ -26,6 +26,18 @@ bool property_flag(JSCValue* object, const char* name) {
   return v && jsc_value_to_boolean(v.get());
 }
 
+// Long text members come beside the JSON text ("texts"); they join the arguments as texts.
+void add_long_texts(JSCValue* message, Json& args) {
+  auto texts = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "texts"));
+  if (!texts || !jsc_value_is_object(texts.get()) || !args.is_object()) return;
+  gchar** names = jsc_value_object_enumerate_properties(texts.get());
+  for (gchar** name = names; name && *name; ++name) {
+    std::string value = property_text(texts.get(), *name);
+    args[*name] = std::move(value);
+  }
+  g_strfreev(names);
+}
+
 // Holds the page's pending reply until the answer comes back to the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;  // a boxed type, not a GObject
@@ -109,6 +121,7 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};
   Json parsed = Json::parse(property_text(message, "args"), nullptr, false);
   call.args = parsed.is_discarded() ? Json::object() : std::move(parsed);
+  add_long_texts(message, call.args);
 
   const char* uri = webkit_web_view_get_uri(view_);
   CallSource source{window_label_, window_label_, page_is_ours(), uri ? uri : ""};

@@ -18,6 +18,7 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
   // A success as the value's own JSON text, left unparsed: a caller can compare it first.
   const OK_HEAD = '{"ok":true,"value":';
   const settleText = (reply) => reply.startsWith(OK_HEAD) ? reply.slice(OK_HEAD.length, -1) : JSON.stringify(settle(reply));
+  const LONG_TEXT = 65536;
   const send = (cmd, args, then) => {
     let bytes = false;
     let payload = args === undefined ? {} : args;
@@ -27,13 +28,22 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
         : new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
       payload = Array.from(view);
     }
+    // Long text members travel beside the JSON text, not escaped inside it.
+    let texts;
+    if (!bytes && payload !== null && typeof payload === "object" && !Array.isArray(payload)) {
+      for (const [name, value] of Object.entries(payload))
+        if (typeof value === "string" && value.length >= LONG_TEXT) (texts ??= {})[name] = value;
+      if (texts) payload = Object.fromEntries(Object.entries(payload).filter(([name]) => !(name in texts)));
+    }
     let text;
     try {
       text = JSON.stringify(payload);
     } catch (e) {
       return Promise.reject(String(e));
     }
-    return post({ key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes }).then(then);
+    const message = { key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes };
+    if (texts) message.texts = texts;
+    return post(message).then(then);
   };
   const api = {
     windowLabel: LABEL,
