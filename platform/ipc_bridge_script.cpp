@@ -15,11 +15,8 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
     if (answer.ok) return answer.value;
     throw answer.error;
   };
-  // A success as the value's own JSON text, left unparsed: a caller can compare it first.
-  const OK_HEAD = '{"ok":true,"value":';
-  const settleText = (reply) => reply.startsWith(OK_HEAD) ? reply.slice(OK_HEAD.length, -1) : JSON.stringify(settle(reply));
   const LONG_TEXT = 65536;
-  const send = (cmd, args, then) => {
+  const send = (cmd, args) => {
     let bytes = false;
     let payload = args === undefined ? {} : args;
     if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
@@ -43,16 +40,13 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
     }
     const message = { key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes };
     if (texts) message.texts = texts;
-    return post(message).then(then);
+    return post(message).then(settle);
   };
   const api = {
     windowLabel: LABEL,
     webviewLabel: LABEL,
     invoke(cmd, args) {
-      return send(cmd, args, settle);
-    },
-    invokeText(cmd, args) {
-      return send(cmd, args, settleText);
+      return send(cmd, args);
     },
     transformCallback(cb, once) {
       const id = nextCallback++;

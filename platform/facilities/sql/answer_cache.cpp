@@ -43,31 +43,44 @@ bool AnswerCache::may_keep(std::string_view query) {
   return true;
 }
 
-std::optional<std::string> AnswerCache::find(const std::string& key, const DatabaseMark& mark) {
+AnswerCache::Entry* AnswerCache::current(const std::string& key, const DatabaseMark& mark) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
-  if (it == entries_.end()) return std::nullopt;
+  if (it == entries_.end()) return nullptr;
   if (!(it->mark == mark)) {
     bytes_ -= it->answer.size();
     entries_.erase(it);
-    return std::nullopt;
+    return nullptr;
   }
   entries_.splice(entries_.begin(), entries_, it);
-  return entries_.front().answer;
+  return &entries_.front();
 }
 
-void AnswerCache::put(std::string key, const DatabaseMark& mark, const std::string& answer) {
+std::optional<AnswerCache::Kept> AnswerCache::find(const std::string& key, const DatabaseMark& mark) {
+  Entry* e = current(key, mark);
+  if (!e) return std::nullopt;
+  return Kept{e->answer, e->tag};
+}
+
+bool AnswerCache::holds(const std::string& key, const DatabaseMark& mark, std::uint64_t tag) {
+  Entry* e = current(key, mark);
+  return e && tag != 0 && e->tag == tag;
+}
+
+std::uint64_t AnswerCache::put(std::string key, const DatabaseMark& mark, const std::string& answer) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
   if (it != entries_.end()) {
     bytes_ -= it->answer.size();
     entries_.erase(it);
   }
-  if (answer.size() > kMaxBytes) return;
-  entries_.push_front(Entry{std::move(key), mark, answer});
+  if (answer.size() > kMaxBytes) return 0;
+  std::uint64_t tag = ++last_tag_;
+  entries_.push_front(Entry{std::move(key), mark, answer, tag});
   bytes_ += answer.size();
   while (entries_.size() > kMaxEntries || bytes_ > kMaxBytes) {
     bytes_ -= entries_.back().answer.size();
     entries_.pop_back();
   }
+  return tag;
 }
 
 void AnswerCache::clear() {

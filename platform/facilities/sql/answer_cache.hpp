@@ -32,9 +32,17 @@ class AnswerCache {
   // the stored rows: one SELECT or WITH without clock, random or connection functions.
   static bool may_keep(std::string_view query);
 
+  struct Kept {
+    std::string answer;
+    std::uint64_t tag;  // names this answer; a new answer gets a new tag
+  };
+
   // The kept answer for `key` read at `mark`, or nothing.
-  std::optional<std::string> find(const std::string& key, const DatabaseMark& mark);
-  void put(std::string key, const DatabaseMark& mark, const std::string& answer);
+  std::optional<Kept> find(const std::string& key, const DatabaseMark& mark);
+  // True when the answer named `tag` is kept for `key` and still holds at `mark`.
+  bool holds(const std::string& key, const DatabaseMark& mark, std::uint64_t tag);
+  // Keeps the answer; answers its tag (0 when it is too large to keep).
+  std::uint64_t put(std::string key, const DatabaseMark& mark, const std::string& answer);
   void clear();
 
  private:
@@ -42,9 +50,13 @@ class AnswerCache {
     std::string key;
     DatabaseMark mark;
     std::string answer;
+    std::uint64_t tag;
   };
+  // The entry for `key` while it still holds at `mark`, moved to the front; stale ones are dropped.
+  Entry* current(const std::string& key, const DatabaseMark& mark);
   std::list<Entry> entries_;  // most recently used first
   std::size_t bytes_ = 0;
+  std::uint64_t last_tag_ = 0;
 };
 
 }  // namespace platform

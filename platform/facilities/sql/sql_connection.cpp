@@ -146,20 +146,31 @@ std::optional<DatabaseMark> SqlConnection::mark() {
 }
 
 Result<std::string> SqlConnection::select(const std::string& query, const Json& values) {
+  auto r = select_since(query, values, 0);
+  if (!r) return Result<std::string>::err(r.error());
+  return Result<std::string>::ok(std::move(r).value().text);
+}
+
+Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const Json& values,
+                                                 std::uint64_t known_tag) {
+  using R = Result<SelectAnswer>;
   std::optional<DatabaseMark> before;
   std::string key;
   if (AnswerCache::may_keep(query) && (before = mark())) {
     key = query;
     key.push_back('\0');
     key += values.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (auto kept = answers_.find(key, *before)) return Result<std::string>::ok(std::move(*kept));
+    if (answers_.holds(key, *before, known_tag)) return R::ok(SelectAnswer{"", known_tag, true});
+    if (auto kept = answers_.find(key, *before)) return R::ok(SelectAnswer{std::move(kept->answer), kept->tag, false});
   }
   bool read_only = true;
   auto rows = read_rows(query, values, read_only);
   if (!read_only) ++own_writes_;
+  if (!rows) return R::err(rows.error());
+  SelectAnswer out{std::move(rows).value(), 0, false};
   // Kept only when the reading changed nothing: the mark taken before still describes the file.
-  if (rows && before && read_only && mark() == before) answers_.put(std::move(key), *before, rows.value());
-  return rows;
+  if (before && read_only && mark() == before) out.tag = answers_.put(std::move(key), *before, out.text);
+  return R::ok(std::move(out));
 }
 
 Result<std::string> SqlConnection::read_rows(const std::string& query, const Json& values, bool& read_only) {

@@ -16,6 +16,14 @@
 
 namespace platform {
 
+// A select's rows as JSON text, and the tag naming that answer (0 when it is not kept).
+// `unchanged` is set, with no text, when the caller's tag still names the current answer.
+struct SelectAnswer {
+  std::string text;
+  std::uint64_t tag = 0;
+  bool unchanged = false;
+};
+
 struct ExecOutcome {
   std::uint64_t rows_affected = 0;
   std::int64_t last_insert_id = 0;
@@ -38,6 +46,8 @@ class SqlConnection {
   // a list of objects keyed by column name in result order. A read-only select
   // asked again while the file is unchanged answers its last text again.
   Result<std::string> select(const std::string& query, const Json& values);
+  // As `select`; when `known_tag` still names the current answer, answers only that.
+  Result<SelectAnswer> select_since(const std::string& query, const Json& values, std::uint64_t known_tag);
   // Runs SQL without parameters or results (bookkeeping, migrations).
   Result<Unit> exec(const std::string& sql);
 

@@ -69,6 +69,36 @@ TEST(SqlAnswers, ASelectAskedAgainSeesEveryKindOfChange) {
   }
 }
 
+TEST(SqlAnswers, ATagNamesAnAnswerUntilTheRowsChange) {
+  TempXdg xdg;
+  std::filesystem::create_directories(xdg.config_dir());
+  auto file = xdg.config_dir() / "tags.db";
+  auto opened = SqlConnection::open(file);
+  ASSERT_TRUE(opened);
+  auto& conn = *opened.value();
+  ASSERT_TRUE(conn.execute("CREATE TABLE t (x); INSERT INTO t VALUES (1)", Json::array()));
+  const std::string query = "SELECT x FROM t";
+  auto first = conn.select_since(query, Json::array(), 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.value().text, R"([{"x":1}])");
+  ASSERT_NE(first.value().tag, 0u);
+  auto again = conn.select_since(query, Json::array(), first.value().tag);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again.value().unchanged);
+  EXPECT_EQ(again.value().text, "");
+  // Another tag, or other parameters, get the rows.
+  EXPECT_FALSE(conn.select_since(query, Json::array(), first.value().tag + 1).value().unchanged);
+  EXPECT_FALSE(conn.select_since(query, Json::array({1}), first.value().tag).value().unchanged);
+
+  RawDb other(file);
+  ASSERT_EQ(other.exec("INSERT INTO t VALUES (2)"), "");
+  auto changed = conn.select_since(query, Json::array(), first.value().tag);
+  ASSERT_TRUE(changed);
+  EXPECT_FALSE(changed.value().unchanged);
+  EXPECT_EQ(changed.value().text, R"([{"x":1},{"x":2}])");
+  EXPECT_NE(changed.value().tag, first.value().tag);
+}
+
 TEST(SqlAnswers, AnswersThatDependOnMoreThanTheRowsAreReadAfresh) {
   TempXdg xdg;
   std::filesystem::create_directories(xdg.config_dir());

@@ -5,8 +5,6 @@ export type EventCallback = (payload: unknown) => void;
 
 interface NativeBridge {
   invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
-  /** As `invoke`, but fulfils with the answer's JSON text, unparsed. */
-  invokeText(cmd: string, args: Record<string, unknown>): Promise<string>;
   transformCallback(cb: EventCallback, once?: boolean): number;
   unregisterCallback(id: number): void;
   windowLabel: string;
@@ -28,15 +26,6 @@ function bridge(): NativeBridge {
 export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
     return bridge().invoke(cmd, args) as Promise<T>;
-  } catch (e) {
-    return Promise.reject(e instanceof Error ? e.message : String(e));
-  }
-}
-
-/** As `invoke`, but fulfils with the answer's JSON text: a caller can compare it before parsing. */
-export function invokeText(cmd: string, args: Record<string, unknown> = {}): Promise<string> {
-  try {
-    return bridge().invokeText(cmd, args);
   } catch (e) {
     return Promise.reject(e instanceof Error ? e.message : String(e));
   }

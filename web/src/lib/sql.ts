@@ -1,4 +1,4 @@
-import { invoke, invokeText } from "./ipc";
+import { invoke } from "./ipc";
 
 /** Connection string of the notes database. */
 export const DATABASE_URL = "sqlite:quorvane.db";
@@ -15,6 +15,12 @@ export interface QueryResult {
 export function keptDatabase(url: string = DATABASE_URL): () => Promise<Database> {
   let db: Promise<Database> | null = null;
   return () => (db ??= Database.load(url));
+}
+
+/** A tagged answer: `rows` is absent while the rows are still those of the tag sent. */
+export interface KeptRows<T> {
+  tag: string;
+  rows?: T[];
 }
 
 /** A handle on one database address of the SQL facility; statements use "$1", "$2" ... */
@@ -40,8 +46,12 @@ export class Database {
     return invoke<T[]>("plugin:sql|select", { db: this.path, query, values });
   }
 
-  /** The rows of `select` as their JSON text, unparsed. */
-  selectText(query: string, values: unknown[] = []): Promise<string> {
-    return invokeText("plugin:sql|select", { db: this.path, query, values });
+  /**
+   * As `select`, for a caller that keeps what it made of the last answer: the answer is
+   * named by a tag, and while `keptTag` still names the rows now stored, no rows come.
+   * An empty tag names nothing (the answer could not be kept).
+   */
+  selectKept<T = Record<string, unknown>>(query: string, keptTag: string, values: unknown[] = []): Promise<KeptRows<T>> {
+    return invoke<KeptRows<T>>("plugin:sql|select", { db: this.path, query, values, keptTag });
   }
 }

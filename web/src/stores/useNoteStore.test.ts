@@ -38,7 +38,7 @@ describe("loadNotes", () => {
     await store.getState().loadNotes();
     expect(native.callsOf("plugin:sql|load")).toEqual([{ cmd: "plugin:sql|load", args: { db: "sqlite:quorvane.db" } }]);
     expect(native.callsOf("plugin:sql|select")[0].args).toEqual({
-      db: "sqlite:quorvane.db", query: "SELECT * FROM notes ORDER BY created_at DESC", values: [],
+      db: "sqlite:quorvane.db", query: "SELECT * FROM notes ORDER BY created_at DESC", values: [], keptTag: "",
     });
     const { notes, loaded, loading } = store.getState();
     expect(notes.map((n) => n.id)).toEqual(["b", "a"]);
@@ -68,6 +68,7 @@ describe("loadNotes", () => {
     await store.getState().loadNotes();
     expect(store.getState().notes).toBe(first);
     expect(seen).toEqual([true, false]);
+    expect(native.callsOf("plugin:sql|select")[1].args.keptTag).toBe(JSON.stringify(rows));
 
     await store.getState().addNote(note("c"));
     await store.getState().loadNotes();

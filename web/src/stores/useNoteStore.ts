@@ -9,9 +9,9 @@ const WEEK_MS = 604_800_000;
 // One opening for the life of the page; a failed opening stays failed until the page reloads.
 export const getNoteDb = keptDatabase();
 
-// The answer text of the last load and the list made from it: a reload that
-// answers the same text while the list is still that one changes nothing.
-let lastLoad: { text: string; notes: Note[] } | null = null;
+// The tag of the last load's answer and the list made from it: while the list is still
+// that one, a reload whose rows are unchanged gets no rows and changes nothing.
+let lastLoad: { tag: string; notes: Note[] } | null = null;
 
 export interface NoteState {
   notes: Note[];
@@ -46,13 +46,14 @@ export const useNoteStore = create<NoteState>((set, get) => ({
     set({ loading: true });
     try {
       const db = await getNoteDb();
-      const text = await db.selectText(SELECT_NOTES);
-      if (lastLoad && lastLoad.text === text && lastLoad.notes === get().notes) {
+      const known = lastLoad && lastLoad.notes === get().notes ? lastLoad.tag : "";
+      const answer = await db.selectKept<NoteRow>(SELECT_NOTES, known);
+      if (!answer.rows) {
         set({ loaded: true, loading: false });
         return true;
       }
-      const notes = (JSON.parse(text) as NoteRow[]).map(noteFromRow);
-      lastLoad = { text, notes };
+      const notes = answer.rows.map(noteFromRow);
+      lastLoad = answer.tag ? { tag: answer.tag, notes } : null;
       set({ notes, loaded: true, loading: false });
       return true;
     } catch (error) {

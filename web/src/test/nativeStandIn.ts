@@ -24,12 +24,15 @@ export function installNativeStandIn(): NativeStandIn {
     calls.push({ cmd, args });
     const handler = handlers.get(cmd);
     if (!handler) throw `Command ${cmd} not found`;
-    return handler(args);
+    const answer = handler(args);
+    // A tagged select names its rows by their text, as the facility names an answer it keeps.
+    if (cmd !== "plugin:sql|select" || typeof args.keptTag !== "string") return answer;
+    const tag = JSON.stringify(await answer);
+    return args.keptTag === tag ? { tag } : { tag, rows: await answer };
   };
   window.__QUORVANE__ = {
     windowLabel: "main",
     invoke,
-    invokeText: async (cmd, args) => JSON.stringify(await invoke(cmd, args)),
     transformCallback: () => 1,
     unregisterCallback: () => {},
   };
