@@ -1,6 +1,5 @@
 // A notes database for the benches: the schema as the program makes it, filled with
 // generated notes, and a wait for a note's title to be drawn.
-import fs from "node:fs";
 import { launchApp, makeHome } from "../../tests/e2e/lib/app.mjs";
 import { execDb, queryDb } from "../../tests/e2e/lib/db.mjs";
 
@@ -10,8 +9,14 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 export async function schemaOnlyDatabase() {
   const dirs = makeHome("qv-bench-schema-");
   const app = await launchApp({ dirs });
-  await app.session.waitFor(() => fs.existsSync(dirs.dbPath) && queryDb(dirs.dbPath, "SELECT count(*) AS n FROM notes")[0].n === 1,
-    10000, "the first start's welcome note");
+  const welcomed = () => {
+    try {
+      return queryDb(dirs.dbPath, "SELECT count(*) AS n FROM notes")[0].n === 1;
+    } catch {
+      return false;  // the file or its tables are still being made
+    }
+  };
+  await app.session.waitFor(welcomed, 30000, "the first start's welcome note");
   await app.close();
   execDb(dirs.dbPath, "DELETE FROM notes; PRAGMA wal_checkpoint(TRUNCATE);");
   return dirs.dbPath;
