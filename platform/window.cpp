@@ -26,6 +26,9 @@ WebKitSettings* page_settings() {
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
   webkit_settings_set_enable_media_stream(s, TRUE);
   webkit_settings_set_enable_webaudio(s, TRUE);
+  // Drawn in software: a GL compositor (a software one without a GPU) holds about
+  // a hundred megabytes in the web process for a page that needs none of it.
+  webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return s;
 }
 
