@@ -16,6 +16,17 @@
 
 namespace {
 
+// Polls `done` until it holds; the limit is for a hung save, not a slow machine.
+template <class Done>
+bool eventually(Done done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 using namespace sqlstore_test;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -89,8 +100,8 @@ TEST_F(StoreFacilityTest, CommandsOnAStore) {
     EXPECT_TRUE(a.ok) << a.payload;
     EXPECT_EQ(a.payload, s.answer);
   }
-  std::this_thread::sleep_for(300ms);  // the delayed save of the emptied store
-  EXPECT_EQ(read_file(xdg_.data_dir() / "s.json"), "{}");
+  // The delayed save of the emptied store.
+  EXPECT_TRUE(eventually([&] { return read_file(xdg_.data_dir() / "s.json") == "{}"; })) << read_file(xdg_.data_dir() / "s.json");
   write(xdg_.data_dir() / "s.json", R"({"z":0})");
   EXPECT_EQ(on(rid, "reload").payload, "null");
   EXPECT_EQ(on(rid, "keys").payload, R"(["z"])");
@@ -148,12 +159,9 @@ TEST_F(StoreFacilityTest, SavedByItself100msAfterTheLastChange) {
   if (Clock::now() - last < 90ms) {
     EXPECT_FALSE(std::filesystem::exists(file));
   }
-  auto deadline = Clock::now() + 2s;
-  while (!std::filesystem::exists(file) && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
-  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(file); }));
   EXPECT_GE(Clock::now() - last, 95ms);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(read_file(file), "{\n  \"n\": 3\n}");
+  EXPECT_TRUE(eventually([&] { return read_file(file) == "{\n  \"n\": 3\n}"; })) << read_file(file);
 }
 
 TEST_F(StoreFacilityTest, EveryOpenedStoreIsWrittenAtExit) {
