@@ -1,3 +1,5 @@
+import { generateId, nowIso } from "./utils";
+
 /** A note in page form; `image` is absent on records built by screens that pick no picture. */
 export interface Note {
   id: string;
@@ -11,6 +13,24 @@ export interface Note {
   image?: string;
   created_at: string;
   updated_at: string;
+}
+
+/** What a new note is given; everything else starts fresh or empty. */
+export type NewNoteFields = Pick<Note, "title" | "content"> & Partial<Omit<Note, "id" | "created_at" | "updated_at">>;
+
+/** A new note: a fresh id, both times `now`, empty lists and summary and source "text" unless given. */
+export function newNote(fields: NewNoteFields, now: string = nowIso()): Note {
+  return {
+    id: generateId(),
+    tags: [],
+    entities: [],
+    connections: [],
+    summary: "",
+    source: "text",
+    ...fields,
+    created_at: now,
+    updated_at: now,
+  };
 }
 
 /** One row of a query on `notes`, keyed by column name; text columns arrive as text or null. */
