@@ -46,24 +46,26 @@ function listFrom(value: unknown): string[] {
   return parsed.filter((item): item is string => typeof item === "string");
 }
 
-function textOr(value: unknown, fallback: string): string {
-  if (value === null || value === undefined || value === "") return fallback;
+/** A text column: as stored, or, for a field with a default, that default in place of null or empty text. */
+function textColumn(value: unknown, whenEmpty?: string): string {
+  if (whenEmpty === undefined) return value as string;
+  if (value === null || value === undefined || value === "") return whenEmpty;
   return String(value);
 }
 
 /** Turns a row of `notes` into a page record with all eleven keys. */
 export function noteFromRow(row: NoteRow): Note {
   return {
-    id: row.id as string,
-    title: row.title as string,
-    content: row.content as string,
+    id: textColumn(row.id),
+    title: textColumn(row.title),
+    content: textColumn(row.content),
     tags: listFrom(row.tags),
     entities: listFrom(row.entities),
     connections: listFrom(row.connections),
-    summary: textOr(row.summary, ""),
-    source: textOr(row.source, "text"),
-    image: textOr(row.image, ""),
-    created_at: row.created_at as string,
-    updated_at: row.updated_at as string,
+    summary: textColumn(row.summary, ""),
+    source: textColumn(row.source, "text"),
+    image: textColumn(row.image, ""),
+    created_at: textColumn(row.created_at),
+    updated_at: textColumn(row.updated_at),
   };
 }
