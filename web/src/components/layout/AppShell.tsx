@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import { QuickCapture } from "@/features/capture/QuickCapture";
 import { NoteEditor } from "@/features/editor/NoteEditor";
 import type { AiResponse } from "@/lib/ai";
@@ -93,7 +94,7 @@ export function AppShell() {
         <Sidebar activeView={activeView} onViewChange={setActiveView} />
         <main className="relative flex-1 overflow-hidden">
           <AnimatePresence mode="wait">
-            <motion.div
+            <MotionLayer
               key={activeView}
               initial={{ opacity: 0, y: 8 }}
               animate={{ opacity: 1, y: 0 }}
@@ -105,7 +106,7 @@ export function AppShell() {
               <ErrorBoundary>
                 {renderView(activeView, { onNewNote: openNewNote, onOpenNote: openNote, onNavigate: setActiveView })}
               </ErrorBoundary>
-            </motion.div>
+            </MotionLayer>
           </AnimatePresence>
         </main>
       </div>

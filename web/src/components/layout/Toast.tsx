@@ -1,4 +1,5 @@
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import { CircleAlert, CircleCheck } from "lucide-react";
 import { cn } from "@/lib/utils";
 
@@ -15,7 +16,7 @@ export function Toast({ message }: { message: ToastMessage | null }) {
   return (
     <AnimatePresence>
       {message && (
-        <motion.div
+        <MotionLayer
           key={message.serial}
           role="status"
           aria-live="polite"
@@ -34,7 +35,7 @@ export function Toast({ message }: { message: ToastMessage | null }) {
         >
           <Icon className="h-4 w-4" />
           <span>{message.text}</span>
-        </motion.div>
+        </MotionLayer>
       )}
     </AnimatePresence>
   );

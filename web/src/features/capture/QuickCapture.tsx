@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import { Camera, Image as ImageIcon, LoaderCircle, Mic, Send, Sparkles, Square, Type, X } from "lucide-react";
 import { AnalyseButton } from "@/components/ui/AnalyseButton";
 import { Badge } from "@/components/ui/Badge";
@@ -144,7 +145,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <MotionLayer
           className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
           initial={{ opacity: 0, scale: 0.95 }}
           animate={{ opacity: 1, scale: 1 }}
@@ -285,7 +286,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
               </div>
             </div>
           </motion.div>
-        </motion.div>
+        </MotionLayer>
       )}
     </AnimatePresence>
   );

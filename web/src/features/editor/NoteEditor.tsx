@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import { Brain, Save, Tag, Trash2, X } from "lucide-react";
 import { AnalyseButton } from "@/components/ui/AnalyseButton";
 import { Badge } from "@/components/ui/Badge";
@@ -79,7 +80,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <MotionLayer
           className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
@@ -204,7 +205,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
               </div>
             </div>
           </motion.div>
-        </motion.div>
+        </MotionLayer>
       )}
     </AnimatePresence>
   );

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
-import { all, byLabel, byText, click, mount, pageText, run, typeInto, unmount } from "./testKit";
+import { all, byLabel, byText, click, mount, pageText, run, typeInto, unmount } from "@/test/testKit";
 
 let native: NativeStandIn;
 

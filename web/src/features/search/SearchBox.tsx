@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import { Command, FileText, Search, Sparkles } from "lucide-react";
 import { Badge } from "@/components/ui/Badge";
 import { Card } from "@/components/ui/Card";
@@ -63,7 +64,7 @@ export function SearchBox({ onOpenNote }: SearchBoxProps) {
 
       <AnimatePresence>
         {showDropdown && (
-          <motion.div
+          <MotionLayer
             initial={{ opacity: 0, y: -4, scale: 0.98 }}
             animate={{ opacity: 1, y: 0, scale: 1 }}
             exit={{ opacity: 0, y: -4, scale: 0.98 }}
@@ -104,7 +105,7 @@ export function SearchBox({ onOpenNote }: SearchBoxProps) {
                 ))
               )}
             </Card>
-          </motion.div>
+          </MotionLayer>
         )}
       </AnimatePresence>
     </div>

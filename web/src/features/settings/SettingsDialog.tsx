@@ -1,5 +1,6 @@
 import { useRef, useState, type ReactNode } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import {
   Bot, CheckCircle, Database, FileDown, Keyboard, Loader2, Monitor, Moon, Settings, Shield, Sun, Timer, X, XCircle,
 } from "lucide-react";
@@ -64,7 +65,7 @@ export function SettingsDialog() {
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <MotionLayer
           key="settings-backdrop"
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
@@ -219,7 +220,7 @@ export function SettingsDialog() {
               </Section>
             </div>
           </motion.div>
-        </motion.div>
+        </MotionLayer>
       )}
     </AnimatePresence>
   );

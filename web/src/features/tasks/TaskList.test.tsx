@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
-import { all, byLabel, click, mount, pageText, press, typeInto, unmount } from "@/features/notes/testKit";
+import { all, byLabel, click, mount, pageText, press, typeInto, unmount } from "@/test/testKit";
 
 let native: NativeStandIn;
 let rows: Record<string, unknown>[];
