@@ -14,7 +14,9 @@ import { Sidebar } from "./Sidebar";
 import { Toast } from "./Toast";
 import { renderView } from "./renderView";
 import { loadNotesWithWelcome } from "./welcomeNote";
+import { requestSearchFocus } from "@/features/search/searchFocus";
 import { useReloadKey } from "./useReloadKey";
+import { useSearchKey } from "./useSearchKey";
 import { useTheme } from "./useTheme";
 import { useToast } from "./useToast";
 
@@ -28,6 +30,8 @@ export function AppShell() {
   const theme = useAppStore((s) => s.settings.theme);
   const addNote = useNoteStore((s) => s.addNote);
   const updateNote = useNoteStore((s) => s.updateNote);
+  const loadError = useNoteStore((s) => s.loadError);
+  const dialogOpen = useAppStore((s) => s.captureOpen || s.settingsOpen) || editorOpen;
   const { message, showToast } = useToast();
 
   useEffect(() => {
@@ -37,7 +41,18 @@ export function AppShell() {
     return () => clearInterval(timer);
   }, []);
 
+  // A database that cannot be read says so once, in the database's own words.
+  useEffect(() => {
+    if (loadError) showToast(loadError, "error");
+  }, [loadError, showToast]);
+
+  const showSearch = useCallback(() => {
+    setActiveView("search");
+    requestSearchFocus();
+  }, []);
+
   useReloadKey();
+  useSearchKey(showSearch, dialogOpen);
   useTheme(theme);
 
   const openNewNote = useCallback(() => {

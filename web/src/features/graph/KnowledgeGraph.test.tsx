@@ -3,6 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { settle } from "@/test/testKit";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { useAppStore } from "@/stores/useAppStore";
 import { KnowledgeGraph } from "./KnowledgeGraph";
@@ -49,14 +50,6 @@ let native: NativeStandIn;
 let container: HTMLDivElement;
 let root: Root;
 let opened: Note[];
-
-async function settle() {
-  for (let i = 0; i < 5; i++) {
-    await act(async () => {
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    });
-  }
-}
 
 async function mount() {
   opened = [];
