@@ -4,11 +4,16 @@
 #include <memory>
 
 #include "platform/gobject_ptr.hpp"
+#include "platform/guarded.hpp"
 #include "platform/ipc_key.hpp"
+#include "platform/json/bounded_parse.hpp"
 #include "platform/main_thread.hpp"
 
 namespace platform {
 namespace {
+
+// Far above any note the page sends; a larger argument text is refused whole.
+constexpr std::size_t kMaxArgsBytes = 256u << 20;
 
 std::string property_text(JSCValue* object, const char* name) {
   auto v = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
@@ -27,15 +32,21 @@ bool property_flag(JSCValue* object, const char* name) {
 }
 
 // Long text members come beside the JSON text ("texts"); they join the arguments as texts.
-void add_long_texts(JSCValue* message, Json& args) {
+// Answers false when one is larger than an argument text may be.
+bool add_long_texts(JSCValue* message, Json& args) {
   auto texts = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "texts"));
-  if (!texts || !jsc_value_is_object(texts.get()) || !args.is_object()) return;
+  if (!texts || !jsc_value_is_object(texts.get()) || !args.is_object()) return true;
   gchar** names = jsc_value_object_enumerate_properties(texts.get());
   for (gchar** name = names; name && *name; ++name) {
     std::string value = property_text(texts.get(), *name);
+    if (value.size() > kMaxArgsBytes) {
+      g_strfreev(names);
+      return false;
+    }
     args[*name] = std::move(value);
   }
   g_strfreev(names);
+  return true;
 }
 
 // Holds the page's pending reply until the answer comes back to the main thread.
@@ -88,7 +99,14 @@ IpcChannel::~IpcChannel() {
 
 gboolean IpcChannel::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                 gpointer self) {
-  static_cast<IpcChannel*>(self)->receive(message, reply);
+  // Nothing may unwind into WebKit: a failure here answers the call with its text.
+  try {
+    static_cast<IpcChannel*>(self)->receive(message, reply);
+  } catch (const std::exception& e) {
+    webkit_script_message_reply_return_error_message(reply, internal_error(&e).c_str());
+  } catch (...) {
+    webkit_script_message_reply_return_error_message(reply, internal_error(nullptr).c_str());
+  }
   return TRUE;
 }
 
@@ -119,9 +137,11 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   });
 
   Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};
-  Json parsed = Json::parse(property_text(message, "args"), nullptr, false);
-  call.args = parsed.is_discarded() ? Json::object() : std::move(parsed);
-  add_long_texts(message, call.args);
+  auto parsed = json::parse_bounded(property_text(message, "args"), kMaxArgsBytes);
+  if (!parsed) return responder.reject("invalid arguments: " + parsed.error());
+  call.args = std::move(parsed).value();
+  if (!add_long_texts(message, call.args))
+    return responder.reject("invalid arguments: a text is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
 
   const char* uri = webkit_web_view_get_uri(view_);
   CallSource source{window_label_, window_label_, page_is_ours(), uri ? uri : ""};

@@ -1,19 +1,15 @@
 #include "platform/facilities/store/store_file.hpp"
 
 #include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 #include <system_error>
 
 #include "platform/atomic_file.hpp"
+#include "platform/bounded_file.hpp"
+#include "platform/json/bounded_parse.hpp"
+#include "platform/os_error.hpp"
 
 namespace platform {
-namespace {
-
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
-
-}  // namespace
 
 std::string store_text(const Json& entries) {
   // The reader keeps objects sorted by key bytes, so the text is too.
@@ -21,21 +17,26 @@ std::string store_text(const Json& entries) {
 }
 
 Result<Json> read_store_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Result<Json>::err(os_error(errno));
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Result<Json>::err(os_error(errno));
-  Json entries = Json::parse(text.str(), nullptr, false);
-  if (entries.is_discarded()) return Result<Json>::err("the file is not valid JSON");
-  if (!entries.is_object()) return Result<Json>::err("the file does not hold a JSON object");
-  return Result<Json>::ok(std::move(entries));
+  auto text = read_regular_file(file, kMaxStoreFileBytes);
+  if (!text) return Result<Json>::err(text.error());
+  auto entries = json::parse_bounded(text.value(), kMaxStoreFileBytes);
+  if (!entries) return Result<Json>::err("the file is not valid JSON: " + entries.error());
+  if (!entries.value().is_object()) return Result<Json>::err("the file does not hold a JSON object");
+  return entries;
+}
+
+Result<Unit> keep_unreadable_store_file(const std::filesystem::path& file) {
+  std::filesystem::path kept = file;
+  kept += ".bad";
+  if (::rename(file.c_str(), kept.c_str()) != 0 && errno != ENOENT) return Result<Unit>::err(os_error(errno));
+  std::fprintf(stderr, "The store file %s could not be read; it is kept as %s\n", file.c_str(), kept.c_str());
+  return Result<Unit>::ok({});
 }
 
 Result<Unit> write_store_file(const std::filesystem::path& file, const Json& entries) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return Result<Unit>::err(os_error(ec.value()));
+  if (ec) return Result<Unit>::err(os_error(ec));
   return write_file_atomically(file, store_text(entries));
 }
 

@@ -1,4 +1,7 @@
 // A small W3C WebDriver client over fetch: enough to drive our window.
+import { WAIT_FLOOR_MS, waitUntil } from "./wait.mjs";
+
+export { WAIT_FLOOR_MS };
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 export class WebDriverError extends Error {}
@@ -75,6 +78,11 @@ export class Session {
     const xpath = `//${tag}[contains(normalize-space(.), ${literal})][not(.//${tag}[contains(normalize-space(.), ${literal})])]`;
     return elementOf(await this.cmd("POST", "/element", { using: "xpath", value: xpath }));
   }
+  // Runs a script that answers a DOM element or null; answers the element's id or null.
+  async elementFrom(script, args = []) {
+    const value = await this.execute(script, args);
+    return value ? elementOf(value) : null;
+  }
   click(el) { return this.cmd("POST", `/element/${el}/click`, {}); }
   text(el) { return this.cmd("GET", `/element/${el}/text`); }
   attribute(el, name) { return this.cmd("GET", `/element/${el}/attribute/${name}`); }
@@ -91,19 +99,8 @@ export class Session {
     return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
   }
 
-  // Polls `fn` until it returns a truthy value or `ms` pass.
-  async waitFor(fn, ms = 10000, what = "condition") {
-    const end = Date.now() + ms;
-    let last;
-    while (Date.now() < end) {
-      try {
-        last = await fn();
-        if (last) return last;
-      } catch (e) {
-        last = e;
-      }
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    throw new Error(`timed out waiting for ${what}: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+  // Polls `fn` until it returns a truthy value or `ms` (at least WAIT_FLOOR_MS) pass.
+  waitFor(fn, ms = WAIT_FLOOR_MS, what = "condition") {
+    return waitUntil(fn, ms, what);
   }
 }

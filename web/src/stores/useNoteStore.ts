@@ -1,10 +1,9 @@
 import { create } from "zustand";
 import { keptDatabase } from "@/lib/sql";
 import { noteFromRow, type Note, type NoteRow } from "@/lib/note";
-import { nowIso } from "@/lib/utils";
+import { errorText, nowIso } from "@/lib/utils";
+import { dashboardCounts, RECENT_COUNT } from "@/features/dashboard/dashboardCounts";
 import { buildNoteInsert, buildNoteUpdate, DELETE_NOTE, SELECT_NOTES } from "./noteStatements";
-
-const WEEK_MS = 604_800_000;
 
 // One opening for the life of the page; a failed opening stays failed until the page reloads.
 export const getNoteDb = keptDatabase();
@@ -17,6 +16,8 @@ export interface NoteState {
   notes: Note[];
   loading: boolean;
   loaded: boolean;
+  /** The failure text of the last load, or null when it succeeded (or none ran yet). */
+  loadError: string | null;
   selectedNote: Note | null;
   searchQuery: string;
   /** Replaces `notes` by the database's rows; answers whether the load succeeded. */
@@ -39,6 +40,7 @@ export const useNoteStore = create<NoteState>((set, get) => ({
   notes: [],
   loading: false,
   loaded: false,
+  loadError: null,
   selectedNote: null,
   searchQuery: "",
 
@@ -49,16 +51,16 @@ export const useNoteStore = create<NoteState>((set, get) => ({
       const known = lastLoad && lastLoad.notes === get().notes ? lastLoad.tag : "";
       const answer = await db.selectKept<NoteRow>(SELECT_NOTES, known);
       if (!answer.rows) {
-        set({ loaded: true, loading: false });
+        set({ loaded: true, loading: false, loadError: null });
         return true;
       }
       const notes = answer.rows.map(noteFromRow);
       lastLoad = answer.tag ? { tag: answer.tag, notes } : null;
-      set({ notes, loaded: true, loading: false });
+      set({ notes, loaded: true, loading: false, loadError: null });
       return true;
     } catch (error) {
       console.error("Failed to load notes:", error);
-      set({ loading: false, loaded: true });
+      set({ loading: false, loaded: true, loadError: errorText(error) });
       return false;
     }
   },
@@ -68,7 +70,8 @@ export const useNoteStore = create<NoteState>((set, get) => ({
       const db = await getNoteDb();
       const { query, values } = buildNoteInsert(note);
       await db.execute(query, values);
-      set((state) => ({ notes: [note, ...state.notes] }));
+      // A reload that already read the new row may have landed first: the id stays once.
+      set((state) => ({ notes: [note, ...state.notes.filter((n) => n.id !== note.id)] }));
       return true;
     } catch (error) {
       console.error("Failed to add note:", error);
@@ -108,11 +111,8 @@ export const useNoteStore = create<NoteState>((set, get) => ({
   selectNote: (note) => set({ selectedNote: note }),
   setSearchQuery: (query) => set({ searchQuery: query }),
 
-  totalNotes: () => get().notes.length,
-  weeklyNotes: () => {
-    const now = Date.now();
-    return get().notes.filter((n) => now - new Date(n.created_at).getTime() < WEEK_MS).length;
-  },
-  totalConnections: () => get().notes.reduce((sum, n) => sum + (n.connections?.length ?? 0), 0),
-  recentNotes: (n = 5) => get().notes.slice(0, n),
+  totalNotes: () => dashboardCounts(get().notes, Date.now()).notes,
+  weeklyNotes: () => dashboardCounts(get().notes, Date.now()).thisWeek,
+  totalConnections: () => dashboardCounts(get().notes, Date.now()).connections,
+  recentNotes: (n = RECENT_COUNT) => get().notes.slice(0, n),
 }));

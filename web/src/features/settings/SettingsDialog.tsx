@@ -1,5 +1,6 @@
-import { useState, type ReactNode } from "react";
+import { useRef, useState, type ReactNode } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import {
   Bot, CheckCircle, Database, FileDown, Keyboard, Loader2, Monitor, Moon, Settings, Shield, Sun, Timer, X, XCircle,
 } from "lucide-react";
@@ -7,15 +8,15 @@ import type { LucideIcon } from "lucide-react";
 import { Button } from "@/components/ui/Button";
 import { Card, CardContent } from "@/components/ui/Card";
 import { Input } from "@/components/ui/Input";
+import { useDialogFocus } from "@/components/ui/useDialogFocus";
 import { AI_DOWNLOAD_URL } from "@/lib/ai";
-import { invoke } from "@/lib/ipc";
+import { checkOllama, exportNotes, type ExportFormat } from "@/lib/host";
 import { cn } from "@/lib/utils";
 import { useAppStore } from "@/stores/useAppStore";
 import { useNoteStore } from "@/stores/useNoteStore";
-import { exportFailureMessage, exportSuccessMessage, wholeMinutesOr, type ExportResult } from "./settingsValues";
+import { exportFailureMessage, exportSuccessMessage, wholeMinutesOr } from "./settingsValues";
 
 type ConnectionStatus = "unknown" | "connected" | "disconnected";
-type ExportFormat = "markdown" | "json";
 
 const THEMES: { value: string; label: string; icon: LucideIcon }[] = [
   { value: "dark", label: "Dark", icon: Moon },
@@ -32,6 +33,8 @@ export function SettingsDialog() {
   const [testing, setTesting] = useState(false);
   const [exporting, setExporting] = useState(false);
   const [exportMessage, setExportMessage] = useState("");
+  const dialog = useRef<HTMLDivElement>(null);
+  useDialogFocus(dialog, open);
 
   const close = () => setSettingsOpen(false);
 
@@ -39,8 +42,8 @@ export function SettingsDialog() {
     setTesting(true);
     try {
       // The address goes as stored: an empty field is tested as empty, unlike the analysis calls.
-      const ok = await invoke<boolean>("check_ollama", { endpoint: useAppStore.getState().settings.ollamaEndpoint });
-      setConnectionStatus(ok === true ? "connected" : "disconnected");
+      const ok = await checkOllama(useAppStore.getState().settings.ollamaEndpoint);
+      setConnectionStatus(ok ? "connected" : "disconnected");
     } catch {
       setConnectionStatus("disconnected");
     }
@@ -51,8 +54,7 @@ export function SettingsDialog() {
     setExporting(true);
     setExportMessage("");
     try {
-      const notesJson = JSON.stringify(useNoteStore.getState().notes);
-      const result = await invoke<ExportResult>("export_notes", { format, notesJson });
+      const result = await exportNotes(format, useNoteStore.getState().notes);
       setExportMessage(exportSuccessMessage(result));
     } catch (error) {
       setExportMessage(exportFailureMessage(error));
@@ -63,7 +65,7 @@ export function SettingsDialog() {
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <MotionLayer
           key="settings-backdrop"
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
@@ -78,6 +80,7 @@ export function SettingsDialog() {
             animate={{ scale: 1, y: 0 }}
             exit={{ scale: 0.95, y: 10 }}
             transition={{ type: "spring", stiffness: 400, damping: 30 }}
+            ref={dialog}
             role="dialog"
             aria-modal="true"
             aria-label="Settings"
@@ -217,7 +220,7 @@ export function SettingsDialog() {
               </Section>
             </div>
           </motion.div>
-        </motion.div>
+        </MotionLayer>
       )}
     </AnimatePresence>
   );

@@ -2,8 +2,8 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Bold, Clock, Download, Eye, Hash, Italic, List, RotateCcw, Save, Type } from "lucide-react";
 import { Button } from "@/components/ui/Button";
 import { Card } from "@/components/ui/Card";
-import type { Note } from "@/lib/note";
-import { generateId } from "@/lib/utils";
+import { newNote } from "@/lib/note";
+import { useStaleGuard } from "@/lib/useStaleGuard";
 import { useNoteStore } from "@/stores/useNoteStore";
 import {
   countsLine, downloadMarkdown, insertHeading, insertListMarker, isBlank, padTitle, previewLine, wordsSummary, wrapSelection,
@@ -25,8 +25,8 @@ export function WritingPad() {
   const textRef = useRef(text);
   const noteId = useRef<string | null>(null);
   const lastSaved = useRef("");
-  // Bumped by "Clear", so a save still running then cannot hand its note to the new pad.
-  const generation = useRef(0);
+  // Renewed by "Clear", so a save still running then cannot hand its note to the new pad.
+  const guard = useStaleGuard();
   const saveChain = useRef<Promise<unknown>>(Promise.resolve());
   const area = useRef<HTMLTextAreaElement>(null);
   const pendingSelection = useRef<[number, number] | null>(null);
@@ -37,23 +37,19 @@ export function WritingPad() {
   const runSave = async (): Promise<boolean> => {
     const current = textRef.current;
     if (isBlank(current)) return false;
-    const gen = generation.current;
+    const mine = guard.ticket();
     const title = padTitle();
     const summary = wordsSummary(current);
     let stored: boolean;
     if (noteId.current) {
       stored = await updateNote(noteId.current, { title, content: current, summary });
     } else {
-      const now = new Date().toISOString();
-      const note: Note = {
-        id: generateId(), title, content: current, tags: ["writing"], entities: [], connections: [],
-        summary, source: "text", created_at: now, updated_at: now,
-      };
+      const note = newNote({ title, content: current, tags: ["writing"], summary });
       stored = await addNote(note);
       // A failed insert leaves the pad without a note, so the next save inserts again.
-      if (stored && gen === generation.current) noteId.current = note.id;
+      if (stored && !guard.isStale(mine)) noteId.current = note.id;
     }
-    if (gen !== generation.current) return stored;
+    if (guard.isStale(mine)) return stored;
     if (stored) lastSaved.current = current;
     // Only what is on screen and stored counts as saved: a failed write or newer typing stays unsaved.
     setSaveState(stored && textRef.current === current ? "saved" : "unsaved");
@@ -110,7 +106,7 @@ export function WritingPad() {
   };
 
   const onClear = () => {
-    generation.current += 1;
+    guard.renew();
     setText("");
     noteId.current = null;
     lastSaved.current = "";
