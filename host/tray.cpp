@@ -19,6 +19,7 @@
 #include <memory>
 #include <string_view>
 
+#include "config/app_config.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/gobject_ptr.hpp"
 
@@ -179,7 +180,7 @@ bool is_left_click_release(const TrayEvent& event) {
 
 void on_tray_click(TrayIcon& tray, const TrayEvent& event) {
   if (!is_left_click_release(event) || !tray.app) return;
-  GtkWindow* window = tray.app->window("main");
+  GtkWindow* window = tray.app->window(MAIN_WINDOW_LABEL);
   if (!window) return;
   gtk_widget_show(GTK_WIDGET(window));
   gtk_window_present(window);
@@ -200,7 +201,7 @@ void setup_tray(platform::FacilityHost& app) {
   }
   auto tray = std::make_unique<TrayIcon>();
   tray->id = "quorvane-" + std::to_string(getpid());
-  tray->tooltip = "Quorvane";
+  tray->tooltip = PRODUCT_NAME;
   tray->app = &app;
   tray->on_event = on_tray_click;
   if (!create_indicator(library.value(), *tray)) return;

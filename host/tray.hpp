@@ -59,7 +59,7 @@ bool is_left_click_release(const TrayEvent& event);
 // a picture or indicator that cannot be used leaves the program without a tray icon.
 void setup_tray(platform::FacilityHost& app);
 
-// Brings the window "main" to the front on the release of a left click.
+// Brings the main window to the front on the release of a left click.
 void on_tray_click(TrayIcon& tray, const TrayEvent& event);
 
 }  // namespace quorvane

@@ -73,9 +73,9 @@ struct AppBuilder::State final : FacilityHost {
   }
 
   std::vector<std::string> page_scripts() const {
-    std::vector<std::string> scripts{ipc_bridge_script(key, context.window.label, IpcChannel::kHandlerName)};
+    std::vector<std::string> scripts{ipc_bridge_script(key, context.window.label, context.names)};
     for (const auto& f : facilities)
-      if (auto s = f->page_script(); !s.empty()) scripts.push_back(std::move(s));
+      if (auto s = f->page_script(); !s.empty()) scripts.push_back(facility_page_script(s, context.names));
     return scripts;
   }
 
@@ -86,7 +86,7 @@ struct AppBuilder::State final : FacilityHost {
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", (data + "/webview").c_str(), "base-cache-directory", cache.c_str(), nullptr));
     web_context = webkit_web_context_new_with_website_data_manager(manager.get());
-    register_app_scheme(web_context, *context.assets);
+    register_app_scheme(web_context, context.names, *context.assets);
     if (options.automation) {
       webkit_web_context_set_automation_allowed(web_context, TRUE);
       g_signal_connect(web_context, "automation-started", G_CALLBACK(&State::on_automation_started), this);
@@ -117,12 +117,13 @@ struct AppBuilder::State final : FacilityHost {
   // First turn of the event loop: the window, then the setup hook.
   void first_turn() {
     const WindowConfig& wc = context.window;
-    auto created = create_web_window(wc, web_context, page_scripts(), std::string(kAppOrigin) + "/" + wc.url,
+    const std::string origin = context.names.origin();
+    auto created = create_web_window(wc, web_context, origin, page_scripts(), origin + "/" + wc.url,
                                      options.automation);
     if (!created) fatal("Failed to setup app: " + created.error());
     WebWindow w = created.value();
     windows[w.label] = w;
-    channel = std::make_unique<IpcChannel>(w.view, w.content, kAppOrigin, w.label, key, *router);
+    channel = std::make_unique<IpcChannel>(w.view, w.content, context.names, w.label, key, *router);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(&State::on_load_changed), this);
     g_signal_connect(w.window, "destroy", G_CALLBACK(&State::on_window_destroyed), this);
     if (setup) setup(*this);
@@ -160,12 +161,16 @@ void AppBuilder::run(AppContext context, LaunchOptions options) {
   s.context = std::move(context);
   s.options = options;
   if (!s.context.assets) fatal("Failed to run application: no page assets");
+  const PageNames& names = s.context.names;
+  if (names.scheme.empty() || names.api_global.empty() || names.message_handler.empty())
+    fatal("Failed to run application: the page names are not set");
 
   // The window system lives on this thread from now on.
   if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to run application: cannot open the display");
   Runtime::instance();
 
-  s.events = std::make_unique<EventFacility>([&s](const std::string& script) { s.run_in_pages(script); });
+  s.events = std::make_unique<EventFacility>([&s](const std::string& script) { s.run_in_pages(script); },
+                                             s.context.names.api_global);
   s.app_info = std::make_unique<AppInfoFacility>(s.context.info);
   s.router = std::make_unique<Router>(s.context.permissions, s.handler);
   s.router->add(s.events.get());

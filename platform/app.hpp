@@ -12,6 +12,7 @@
 #include "platform/assets.hpp"
 #include "platform/facility.hpp"
 #include "platform/invocation.hpp"
+#include "platform/page_names.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -25,6 +26,7 @@ struct AppInfo {
 struct WindowConfig {
   std::string label;
   std::string title;
+  std::string microphone_question;  // asked when our page wants the microphone
   std::string url;  // page path under our own scheme
   int width = 800, height = 600;
   int min_width = 0, min_height = 0;
@@ -36,6 +38,7 @@ struct WindowConfig {
 // Everything the application needs that was fixed when the program was built.
 struct AppContext {
   AppInfo info;
+  PageNames names;
   WindowConfig window;
   PermissionSet permissions;
   const AssetMap* assets = nullptr;

@@ -48,12 +48,12 @@ std::string envelope(bool ok, const std::string& payload) {
 
 }  // namespace
 
-IpcChannel::IpcChannel(WebKitWebView* view, WebKitUserContentManager* ucm, std::string origin,
+IpcChannel::IpcChannel(WebKitWebView* view, WebKitUserContentManager* ucm, const PageNames& names,
                        std::string window_label, std::string key, const Router& router)
-    : view_(view), ucm_(ucm), origin_(std::move(origin)), window_label_(std::move(window_label)),
-      key_(std::move(key)), router_(router) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm_, kHandlerName, nullptr);
-  std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+    : view_(view), ucm_(ucm), origin_(names.origin()), handler_name_(names.message_handler),
+      window_label_(std::move(window_label)), key_(std::move(key)), router_(router) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm_, handler_name_.c_str(), nullptr);
+  std::string signal = "script-message-with-reply-received::" + handler_name_;
   handler_id_ = g_signal_connect(ucm_, signal.c_str(), G_CALLBACK(&IpcChannel::on_message), this);
 }
 

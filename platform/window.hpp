@@ -17,9 +17,9 @@ struct WebWindow {
   WebKitUserContentManager* content = nullptr;  // one per view: messages don't name their sender
 };
 
-// Creates the window and its view, adds `scripts` to our own pages at
-// document start (top frame only) and loads `start_uri`.
-Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext* context,
+// Creates the window and its view, adds `scripts` to our own pages (those of
+// `origin`) at document start (top frame only) and loads `start_uri`.
+Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext* context, const std::string& origin,
                                     const std::vector<std::string>& scripts, const std::string& start_uri,
                                     bool controlled_by_automation);
 
