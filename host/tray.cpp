@@ -5,11 +5,11 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -97,21 +97,6 @@ bool create_indicator(void* library, const TrayIcon& tray) {
   return true;
 }
 
-std::uint32_t crc32(const unsigned char* data, std::size_t size) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int i = 0; i < 8; ++i) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 // The decoder hands back whatever rows it got from a cut-short file, so the
 // chunk structure is checked first: every chunk whole, its CRC right, IEND last.
 std::optional<std::string> png_structure_error(std::span<const unsigned char> png) {
@@ -124,7 +109,7 @@ std::optional<std::string> png_structure_error(std::span<const unsigned char> pn
     if (len > png.size() - pos - 12) return "PNG chunk cut short";
     const unsigned char* c = p + 8 + len;
     const std::uint32_t stored = (std::uint32_t(c[0]) << 24) | (c[1] << 16) | (c[2] << 8) | c[3];
-    if (crc32(p + 4, 4 + len) != stored) return "PNG chunk CRC mismatch";
+    if (::crc32(0, p + 4, 4 + len) != stored) return "PNG chunk CRC mismatch";
     pos += 12 + len;
     if (std::memcmp(p + 4, "IEND", 4) == 0) return std::nullopt;
   }

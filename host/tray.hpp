@@ -11,7 +11,7 @@
 
 namespace quorvane {
 
-// The tray picture: a 256 x 256 RGBA PNG, drawn by tools/icons/make_icons.sh.
+// The tray picture: a 256 x 256 RGBA PNG, embedded at build time from tools/icons/tray-icon.png.
 extern const std::span<const unsigned char> TRAY_ICON_PNG;
 
 // The indicator library names, tried in this order.

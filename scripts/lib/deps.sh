@@ -6,6 +6,7 @@ PACKAGES=(
   # build
   cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev nlohmann-json3-dev libcurl4-openssl-dev
   libasio-dev libbrotli-dev brotli libsqlite3-dev libicu-dev libx11-dev libgtest-dev libbenchmark-dev
+  zlib1g-dev
   clang libclang-rt-14-dev
   # run and test
   xvfb xauth webkit2gtk-driver libayatana-appindicator3-1 x11-utils xdotool libgl1-mesa-dri sqlite3
