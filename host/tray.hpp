@@ -48,7 +48,7 @@ struct TrayEvent {
 struct TrayIcon {
   std::string id;
   std::string tooltip;
-  platform::FacilityHost* app = nullptr;
+  platform::FacilityHost* app = nullptr;  // the application; outlives the tray icon
   std::function<void(TrayIcon&, const TrayEvent&)> on_event;
 };
 

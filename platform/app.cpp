@@ -48,7 +48,7 @@ struct AppBuilder::State final : FacilityHost {
   std::map<std::string, WebWindow> windows;
   std::unique_ptr<IpcChannel> channel;
   std::string key = make_ipc_key();
-  WebKitWebContext* web_context = nullptr;
+  GObjectPtr<WebKitWebContext> web_context;
 
   Runtime& runtime() override { return Runtime::instance(); }
   std::optional<std::filesystem::path> app_config_dir() const override {
@@ -85,11 +85,11 @@ struct AppBuilder::State final : FacilityHost {
     // Persistent storage between runs (local storage, caches) under our own folders.
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", (data + "/webview").c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    web_context = webkit_web_context_new_with_website_data_manager(manager.get());
-    register_app_scheme(web_context, context.names, *context.assets);
+    web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    register_app_scheme(web_context.get(), context.names, *context.assets);
     if (options.automation) {
-      webkit_web_context_set_automation_allowed(web_context, TRUE);
-      g_signal_connect(web_context, "automation-started", G_CALLBACK(&State::on_automation_started), this);
+      webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
+      g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(&State::on_automation_started), this);
     }
   }
 
@@ -118,12 +118,12 @@ struct AppBuilder::State final : FacilityHost {
   void first_turn() {
     const WindowConfig& wc = context.window;
     const std::string origin = context.names.origin();
-    auto created = create_web_window(wc, web_context, origin, page_scripts(), origin + "/" + wc.url,
+    auto created = create_web_window(wc, web_context.get(), origin, page_scripts(), origin + "/" + wc.url,
                                      options.automation);
     if (!created) fatal("Failed to setup app: " + created.error());
     WebWindow w = created.value();
     windows[w.label] = w;
-    channel = std::make_unique<IpcChannel>(w.view, w.content, context.names, w.label, key, *router);
+    channel = std::make_unique<IpcChannel>(w.view, w.content.get(), context.names, w.label, key, *router);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(&State::on_load_changed), this);
     g_signal_connect(w.window, "destroy", G_CALLBACK(&State::on_window_destroyed), this);
     if (setup) setup(*this);

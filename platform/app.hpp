@@ -41,7 +41,7 @@ struct AppContext {
   PageNames names;
   WindowConfig window;
   PermissionSet permissions;
-  const AssetMap* assets = nullptr;
+  const AssetMap* assets = nullptr;  // the caller's; kept for the whole run
 };
 
 // Switches for the test entry point only; the product uses the defaults.

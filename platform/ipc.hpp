@@ -25,8 +25,8 @@ class IpcChannel {
   void receive(JSCValue* message, WebKitScriptMessageReply* reply);
   bool page_is_ours() const;
 
-  WebKitWebView* view_;
-  WebKitUserContentManager* ucm_;
+  WebKitWebView* view_;             // the window's; the channel goes before the window
+  WebKitUserContentManager* ucm_;  // the window's, like the view
   std::string origin_;
   std::string handler_name_;
   std::string window_label_;

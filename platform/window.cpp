@@ -77,7 +77,7 @@ Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext
                                     bool controlled_by_automation) {
   WebWindow w;
   w.label = config.label;
-  w.content = webkit_user_content_manager_new();
+  w.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   // Our scripts (the page API object holds the per-run key) go only into our own pages.
   const std::string ours = origin + "/*";
   const gchar* allow[] = {ours.c_str(), nullptr};
@@ -85,12 +85,12 @@ Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(w.content, script);
+    webkit_user_content_manager_add_script(w.content.get(), script);
     webkit_user_script_unref(script);
   }
   auto settings = GObjectPtr<WebKitSettings>::adopt(page_settings());
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                        w.content, "settings", settings.get(), "is-controlled-by-automation",
+                                        w.content.get(), "settings", settings.get(), "is-controlled-by-automation",
                                         controlled_by_automation ? TRUE : FALSE, nullptr));
   if (!w.view) return Result<WebWindow>::err("the web view could not be created");
 

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "platform/app.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace platform {
 
 struct WebWindow {
   std::string label;
-  GtkWindow* window = nullptr;  // owned by GTK; destroyed when closed
-  WebKitWebView* view = nullptr;
-  WebKitUserContentManager* content = nullptr;  // one per view: messages don't name their sender
+  GtkWindow* window = nullptr;    // owned by GTK; destroyed when closed
+  WebKitWebView* view = nullptr;  // owned by `window`, its container
+  GObjectPtr<WebKitUserContentManager> content;  // one per view: messages don't name their sender
 };
 
 // Creates the window and its view, adds `scripts` to our own pages (those of

@@ -48,7 +48,7 @@ class SqlConnection {
   template <class OnRow, class OnDone>
   Result<Unit> run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done);
 
-  sqlite3* db_;
+  sqlite3* db_;  // owned: closed by the destructor
   StatementCache cache_;
 };
 
