@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "config/app_config.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/gobject_ptr.hpp"
+#include "platform/log.hpp"
 
 namespace quorvane {
 
@@ -174,14 +174,14 @@ void on_tray_click(TrayIcon& tray, const TrayEvent& event) {
 void setup_tray(platform::FacilityHost& app) {
   auto picture = decode_png_rgba(TRAY_ICON_PNG);
   if (!picture) {
-    std::fprintf(stderr, "Failed to load tray icon: %s\n", picture.error().c_str());
+    platform::log_line("Failed to load tray icon: " + picture.error());
     return;
   }
   if (g_tray) return;
   auto library = load_indicator_library(INDICATOR_LIBRARIES);
   if (!library) {
     // An optional tray must not take the application down: say why and run on without it.
-    std::fprintf(stderr, "%s\n", library.error().c_str());
+    platform::log_line(library.error());
     return;
   }
   auto tray = std::make_unique<TrayIcon>();

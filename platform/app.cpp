@@ -14,6 +14,7 @@
 #include "platform/ipc.hpp"
 #include "platform/ipc_bridge_script.hpp"
 #include "platform/ipc_key.hpp"
+#include "platform/log.hpp"
 #include "platform/paths.hpp"
 #include "platform/router.hpp"
 #include "platform/runtime.hpp"
@@ -23,8 +24,7 @@
 namespace platform {
 
 void fatal(const std::string& message) {
-  std::fprintf(stderr, "fatal: %s\n", message.c_str());
-  std::fflush(stderr);
+  log_line("fatal: " + message);
   std::_Exit(101);
 }
 

@@ -1,10 +1,10 @@
 #include "platform/ipc.hpp"
 
-#include <cstdio>
 #include <memory>
 
 #include "platform/gobject_ptr.hpp"
 #include "platform/ipc_key.hpp"
+#include "platform/log.hpp"
 #include "platform/main_thread.hpp"
 
 namespace platform {
@@ -76,12 +76,12 @@ bool IpcChannel::page_is_ours() const {
 
 void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   if (!jsc_value_is_object(message)) {
-    std::fprintf(stderr, "IPC: refused a malformed call\n");
+    log_line("IPC: refused a malformed call");
     return;
   }
   std::string cmd = property_text(message, "cmd");
   if (!keys_equal(property_text(message, "key"), key_)) {
-    std::fprintf(stderr, "IPC: refused call of %s without the per-run key\n", cmd.c_str());
+    log_line("IPC: refused call of " + cmd + " without the per-run key");
     return;
   }
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));

@@ -36,6 +36,8 @@ class Store : public std::enable_shared_from_this<Store> {
 
   // Writes the whole store now; writes never overlap and each takes the latest entries.
   Result<Unit> save();
+  // Saves now and logs a failure: for saves no caller waits on.
+  void save_or_log();
   // (Re)starts the delayed save.
   void schedule_save();
   void cancel_save();
