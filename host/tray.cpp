@@ -143,7 +143,8 @@ platform::Result<RgbaImage> decode_png_rgba(std::span<const unsigned char> png) 
   const guchar* px = gdk_pixbuf_read_pixels(pixbuf.get());
   image.pixels.reserve(std::size_t(image.width) * image.height * 4);
   for (int y = 0; y < image.height; ++y)
-    image.pixels.insert(image.pixels.end(), px + std::size_t(y) * stride, px + std::size_t(y) * stride + image.width * 4);
+    image.pixels.insert(image.pixels.end(), px + std::size_t(y) * stride,
+                        px + std::size_t(y) * stride + std::size_t(image.width) * 4);
   return R::ok(std::move(image));
 }
 

@@ -36,7 +36,7 @@ static std::string script_hash(const std::string& bytes) {
   gsize len = 32;
   guint8 digest[32];
   GChecksum* c = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(c, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  g_checksum_update(c, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
   g_checksum_get_digest(c, digest, &len);
   g_checksum_free(c);
   gchar* b64 = g_base64_encode(digest, len);
