@@ -1,6 +1,6 @@
-// The knowledge graph with large collections: buildGraphModel alone (in the page
-// process's engine, through the page), the time from opening the view until it is
-// drawn, and the frame times while panning, as medians.
+// The knowledge graph with large collections: the time from opening the view until it
+// is drawn and the frame times while panning, as medians, in the configuration the
+// program picks for the display beside the same with compositing forced on.
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
@@ -38,71 +38,98 @@ function fill(dbPath, count) {
 const DRAWN = `const done = arguments[0];
   const nodes = document.querySelectorAll(".react-flow__node");
   const shown = [...nodes].some((n) => getComputedStyle(n).visibility !== "hidden");
-  const edges = document.querySelectorAll(".react-flow__edge").length;
+  const edges = document.querySelectorAll(".react-flow__edge, .graph-plain-edges path").length;
   if (!shown || edges === 0) return done(null);
   requestAnimationFrame(() => done({ t: performance.timeOrigin + performance.now(), nodes: nodes.length, edges }));`;
 
-async function once(template, size) {
+// The pan runs inside the page, one step per frame, and leaves its result on the window;
+// the bench only polls for it, so a frame longer than the driver's script limit is a
+// slow figure, not a failed command.
+const PAN = `const pane = document.querySelector(".react-flow__pane");
+  const box = pane.getBoundingClientRect();
+  let x = box.left + box.width / 2, y = box.top + box.height / 2;
+  const send = (type, target) => target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, view: window, clientX: x, clientY: y, button: 0, buttons: 1 }));
+  send("mousedown", pane);
+  const gaps = [];
+  let last = performance.now();
+  const t0 = last;
+  window.__benchPan = null;
+  const step = (t) => { try {
+    gaps.push(t - last);
+    last = t;
+    x += 4; y += 2;
+    send("mousemove", window);
+    // Sixty steps, or ten seconds for a page that draws few frames.
+    if (gaps.length < 60 && t - t0 < 10000) requestAnimationFrame(step);
+    else { send("mouseup", window); window.__benchPan = { gaps: gaps.slice(1), ms: performance.now() - t0 }; }
+  } catch (e) { window.__benchPan = { error: String(e), gaps }; } };
+  requestAnimationFrame(step);`;
+
+// Polls `probe` until it answers; a probe that fails (the page busy past the driver's
+// limit) is asked again. Answers null when `ms` run out.
+async function poll(probe, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    const value = await probe().catch(() => null);
+    if (value) return value;
+    await sleep(50);
+  }
+  return null;
+}
+
+const LIMIT_MS = Number(process.env.LIMIT_MS ?? 120000);
+
+async function once(template, size, compositing) {
   const dirs = makeHome("qv-bench-graph-run-");
   fs.mkdirSync(path.dirname(dirs.dbPath), { recursive: true });
   fs.copyFileSync(template, dirs.dbPath);
-  const app = await launchApp({ dirs });
+  const env = compositing ? { QUORVANE_E2E_COMPOSITING: compositing } : {};
+  const app = await launchApp({ dirs, env });
   const { session } = app;
   try {
-    await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 30000, "the notes");
+    await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 60000, "the notes");
     const clicked = await session.execute(`document.querySelector('[data-testid="nav-graph"]').click();
       return performance.timeOrigin + performance.now();`);
-    let drawn = null;
-    const end = Date.now() + 120000;
-    while (!drawn && Date.now() < end) {
-      drawn = await session.executeAsync(DRAWN).catch(() => null);
-      if (!drawn) await sleep(20);
-    }
-    if (!drawn) throw new Error(`graph of ${size} notes never drew`);
+    const drawn = await poll(() => session.executeAsync(DRAWN), LIMIT_MS);
+    if (!drawn) return { open: Infinity, frame: Infinity, worst: Infinity, frames: 0, panMs: 0, nodes: 0, edges: 0 };
     await sleep(1000);
-    // Pan: the page drags its own pane one step per frame (events sent through
-    // the driver would hold frames back until the whole drag is done) and
-    // records the time between frames.
-    const pan = await session.executeAsync(`const done = arguments[0];
-      const pane = document.querySelector(".react-flow__pane");
-      const box = pane.getBoundingClientRect();
-      let x = box.left + box.width / 2, y = box.top + box.height / 2;
-      const send = (type, target) => target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, view: window, clientX: x, clientY: y, button: 0, buttons: 1 }));
-      send("mousedown", pane);
-      const gaps = [];
-      let last = performance.now();
-      const t0 = last;
-      const step = (t) => { try {
-        gaps.push(t - last);
-        last = t;
-        x += 4; y += 2;
-        send("mousemove", window);
-        // Sixty steps, or ten seconds for a page that draws few frames.
-        if (gaps.length < 60 && t - t0 < 10000) requestAnimationFrame(step);
-        else { send("mouseup", window); done({ gaps: gaps.slice(1), ms: performance.now() - t0 }); }
-      } catch (e) { done({ error: String(e), gaps }); } };
-      requestAnimationFrame(step);`);
-    if (pan.error) throw new Error("pan: " + pan.error);
-    const gaps = pan.gaps;
-    const frame = median(gaps);
-    const worst = Math.max(...gaps);
-    const frames = gaps.length, panMs = pan.ms;
-    return { open: drawn.t - clicked, nodes: drawn.nodes, edges: drawn.edges, frame, worst, frames: gaps.length, panMs };
+    await session.execute(PAN).catch(() => null);
+    const pan = await poll(() => session.execute("return window.__benchPan"), LIMIT_MS);
+    if (pan?.error) throw new Error("pan: " + pan.error);
+    const gaps = pan?.gaps ?? [];
+    // A pan that never finished counts as one frame as long as the wait.
+    const frame = gaps.length ? median(gaps) : LIMIT_MS;
+    const worst = gaps.length ? Math.max(...gaps) : LIMIT_MS;
+    return { open: drawn.t - clicked, nodes: drawn.nodes, edges: drawn.edges, frame, worst, frames: gaps.length, panMs: pan?.ms ?? LIMIT_MS };
   } finally {
     await app.close();
     fs.rmSync(dirs.home, { recursive: true, force: true });
   }
 }
 
+const fmt = (ms) => (Number.isFinite(ms) ? `${ms.toFixed(ms < 100 ? 1 : 0)} ms` : `> ${LIMIT_MS / 1000} s`);
+const ratio = (a, b) => (Number.isFinite(a) && Number.isFinite(b) && b > 0 ? `${(a / b).toFixed(2)}` : "n/a");
+
+// Each size in the configuration the program picks for this display and, in turns with it,
+// with compositing forced on (COMPARE=0 leaves the second out).
+const COMPARE = process.env.COMPARE !== "0";
 const template = await schemaOnly();
 for (const size of SIZES) {
   const db = path.join(path.dirname(template), `graph-${size}.db`);
   fs.copyFileSync(template, db);
   fill(db, size);
-  const runs = [];
-  for (let i = 0; i < RUNS; i++) runs.push(await once(db, size));
-  const m = (k) => median(runs.map((r) => r[k])).toFixed(0);
-  console.log(`graph of ${size} notes (${runs[0].nodes} nodes, ${runs[0].edges} edges), median of ${RUNS}`);
-  console.log(`  open -> drawn:           ${m("open")} ms`);
-  console.log(`  frame time while panning: ${median(runs.map((r) => r.frame)).toFixed(1)} ms (worst ${m("worst")} ms, ${m("frames")} frames over a ${m("panMs")} ms pan)`);
+  const picked = [], forced = [];
+  for (let i = 0; i < RUNS; i++) {
+    picked.push(await once(db, size, null));
+    if (COMPARE) forced.push(await once(db, size, "on"));
+  }
+  const m = (runs, k) => median(runs.map((r) => r[k]));
+  const shown = picked.find((r) => r.nodes) ?? picked[0];
+  console.log(`graph of ${size} notes (${shown.nodes} nodes, ${shown.edges} edges), median of ${RUNS}, as the program picks for this display`);
+  console.log(`  open -> drawn:            ${fmt(m(picked, "open"))}`);
+  console.log(`  frame time while panning: ${fmt(m(picked, "frame"))} (worst ${fmt(m(picked, "worst"))}, ${m(picked, "frames").toFixed(0)} frames over a ${fmt(m(picked, "panMs"))} pan)`);
+  if (COMPARE) {
+    console.log(`  with compositing forced on, same run: open ${fmt(m(forced, "open"))}, pan frame ${fmt(m(forced, "frame"))} (worst ${fmt(m(forced, "worst"))})`);
+    console.log(`  ratio picked / compositing on: open ${ratio(m(picked, "open"), m(forced, "open"))}, pan frame ${ratio(m(picked, "frame"), m(forced, "frame"))}`);
+  }
 }

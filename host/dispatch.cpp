@@ -8,6 +8,7 @@
 #include "host/commands/image.hpp"
 #include "host/commands/ollama.hpp"
 #include "platform/args.hpp"
+#include "platform/guarded.hpp"
 #include "platform/runtime.hpp"
 
 namespace quorvane {
@@ -16,6 +17,7 @@ namespace {
 using platform::Invocation;
 using platform::Json;
 using platform::Result;
+using platform::answer_guarded;
 using platform::take_text_arg;
 
 // Answers a command's Result: its value as compact JSON, or its error text.
@@ -65,9 +67,14 @@ void run_export_notes(const Invocation& call) {
   answer(call, export_notes(a[0], a[1]), [](const ExportResult& r) { return to_json(r); });
 }
 
+void run_read_image_base64(const Invocation& call) {
+  std::array<std::string, 1> a;
+  if (take_args(call, std::array{"path"}, a)) answer(call, read_image_base64(a[0]), text_json);
+}
+
 void in_background(Invocation& call, void (*command)(const Invocation&)) {
   // The task owns the call; nobody waits for it and it runs to its end.
-  platform::Runtime::instance().spawn([call = std::move(call), command] { command(call); });
+  platform::Runtime::instance().spawn([call = std::move(call), command] { answer_guarded(call, command); });
 }
 
 }  // namespace
@@ -76,11 +83,8 @@ std::string get_app_version() { return "1.0.0"; }
 
 bool dispatch_command(Invocation& call) {
   const std::string& name = call.name;
-  if (name == "read_image_base64") {
-    std::array<std::string, 1> a;
-    if (take_args(call, std::array{"path"}, a)) answer(call, read_image_base64(a[0]), text_json);
-    return true;
-  }
+  // A picture may be large or a device: read off the main thread.
+  if (name == "read_image_base64") return in_background(call, &run_read_image_base64), true;
   if (name == "get_app_version") {
     call.respond.resolve_json(text_json(get_app_version()));
     return true;

@@ -10,6 +10,7 @@
 
 #include "platform/facilities/app_info/app_info_facility.hpp"
 #include "platform/facilities/event/event_facility.hpp"
+#include "platform/gl_probe.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/ipc.hpp"
 #include "platform/ipc_bridge_script.hpp"
@@ -49,6 +50,7 @@ struct AppBuilder::State final : FacilityHost {
   std::unique_ptr<IpcChannel> channel;
   std::string key = make_ipc_key();
   GObjectPtr<WebKitWebContext> web_context;
+  RenderChoice rendering;
 
   Runtime& runtime() override { return Runtime::instance(); }
   std::optional<std::filesystem::path> app_config_dir() const override {
@@ -76,6 +78,7 @@ struct AppBuilder::State final : FacilityHost {
     std::vector<std::string> scripts{ipc_bridge_script(key, context.window.label, context.names)};
     for (const auto& f : facilities)
       if (auto s = f->page_script(); !s.empty()) scripts.push_back(facility_page_script(s, context.names));
+    if (auto s = rendering_page_script(rendering); !s.empty()) scripts.push_back(std::move(s));
     return scripts;
   }
 
@@ -119,7 +122,7 @@ struct AppBuilder::State final : FacilityHost {
     const WindowConfig& wc = context.window;
     const std::string origin = context.names.origin();
     auto created = create_web_window(wc, web_context.get(), origin, page_scripts(), origin + "/" + wc.url,
-                                     options.automation);
+                                     options.automation, rendering.composited);
     if (!created) fatal("Failed to setup app: " + created.error());
     WebWindow w = created.value();
     windows[w.label] = w;
@@ -168,6 +171,9 @@ void AppBuilder::run(AppContext context, LaunchOptions options) {
   // The window system lives on this thread from now on.
   if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to run application: cannot open the display");
   Runtime::instance();
+  s.rendering = options.composited ? RenderChoice{*options.composited, "set by the launcher"}
+                                   : choose_display_rendering(gdk_display_get_default());
+  log_line(rendering_line(s.rendering));
 
   s.events = std::make_unique<EventFacility>([&s](const std::string& script) { s.run_in_pages(script); },
                                              s.context.names.api_global);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ struct AppContext {
 // Switches for the test entry point only; the product uses the defaults.
 struct LaunchOptions {
   bool automation = false;  // let a WebDriver session drive the web view
+  // Compositing on or off regardless of the display's GL, for side-by-side measurements.
+  std::optional<bool> composited;
 };
 
 // Host commands: returns false when the name is none of its commands.

@@ -4,24 +4,95 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
-#include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+
+#include "platform/os_error.hpp"
 
 namespace platform {
 namespace {
 
-std::string os_error(int code) { return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")"; }
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::size_t kTempSuffix = 6;  // mkstemp's XXXXXX
+
+// Read before main, while the process has one thread: umask can only be read by
+// setting it, and a set-and-reset on a worker could leak 0 into another thread's create.
+const mode_t kUmask = [] {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}();
+
+// The temporary copies of writes in progress, which a cleanup must not take.
+struct InFlight {
+  std::mutex mutex;
+  std::set<std::string> paths;
+};
+InFlight& in_flight() {
+  static InFlight registry;
+  return registry;
+}
+
+// Creates the hidden copy beside `path` and marks it in flight until destroyed.
+class TemporaryCopy {
+ public:
+  explicit TemporaryCopy(const std::filesystem::path& path)
+      : name_((path.parent_path() / ("." + path.filename().string() + std::string(kTempMark) + "XXXXXX")).string()) {
+    // Made and marked under the cleanup's lock, so a cleanup never sees it unmarked.
+    std::lock_guard lock(in_flight().mutex);
+    fd = mkstemp(name_.data());
+    if (fd >= 0) in_flight().paths.insert(name_);
+    else error = errno;
+  }
+  ~TemporaryCopy() {
+    std::lock_guard lock(in_flight().mutex);
+    in_flight().paths.erase(name_);
+  }
+  TemporaryCopy(const TemporaryCopy&) = delete;
+  TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+  const char* name() const { return name_.c_str(); }
+  int fd = -1;
+  int error = 0;
+
+ private:
+  std::string name_;
+};
 
 }  // namespace
 
+bool is_temporary_copy_name(std::string_view name) {
+  if (name.size() < 1 + 1 + kTempMark.size() + kTempSuffix || name.front() != '.') return false;
+  std::string_view mark = name.substr(name.size() - kTempSuffix - kTempMark.size(), kTempMark.size());
+  if (mark != kTempMark) return false;
+  for (char c : name.substr(name.size() - kTempSuffix))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+std::size_t remove_stale_temporary_copies(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec), end;
+  std::size_t removed = 0;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!is_temporary_copy_name(name) || !it->is_regular_file(ec)) continue;
+    std::lock_guard lock(in_flight().mutex);
+    if (in_flight().paths.count(it->path().string())) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 Result<Unit> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::string tmpl = path.string() + ".XXXXXX";
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) return Result<Unit>::err(os_error(errno));
+  TemporaryCopy tmp(path);
+  if (tmp.fd < 0) return Result<Unit>::err(os_error(tmp.error));
+  const int fd = tmp.fd;
   auto fail = [&](int code) {
     ::close(fd);
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp.name());
     return Result<Unit>::err(os_error(code));
   };
   const char* p = bytes.data();
@@ -36,18 +107,16 @@ Result<Unit> write_file_atomically(const std::filesystem::path& path, std::strin
     left -= static_cast<size_t>(n);
   }
   // mkstemp creates 0600; give the file the usual mode a plain create would.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  ::fchmod(fd, 0666 & ~kUmask);
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(fd) != 0) {
     int code = errno;
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp.name());
     return Result<Unit>::err(os_error(code));
   }
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+  if (::rename(tmp.name(), path.c_str()) != 0) {
     int code = errno;
-    ::unlink(tmpl.c_str());
+    ::unlink(tmp.name());
     return Result<Unit>::err(os_error(code));
   }
   return Result<Unit>::ok({});

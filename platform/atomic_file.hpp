@@ -1,6 +1,7 @@
 #pragma once
 // Every file the program writes goes through here: write beside, flush, rename.
-// A crash or a failed write never leaves a half-written file in place.
+// A crash or a failed write never leaves a half-written file in place; the copy
+// beside is hidden (".{name}.tmp-XXXXXX") so nobody takes it for a result.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,5 +13,12 @@ namespace platform {
 // Replaces `path` with `bytes` atomically. The folder must exist.
 // The error text is the system's description of the failure.
 Result<Unit> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// True for a name this helper gives its temporary copies.
+bool is_temporary_copy_name(std::string_view file_name);
+
+// Deletes the temporary copies left in `dir` by an interrupted write (a kill),
+// leaving those of writes still running in this process. Answers how many went.
+std::size_t remove_stale_temporary_copies(const std::filesystem::path& dir);
 
 }  // namespace platform

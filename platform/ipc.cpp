@@ -3,12 +3,17 @@
 #include <memory>
 
 #include "platform/gobject_ptr.hpp"
+#include "platform/guarded.hpp"
 #include "platform/ipc_key.hpp"
+#include "platform/json/bounded_parse.hpp"
 #include "platform/log.hpp"
 #include "platform/main_thread.hpp"
 
 namespace platform {
 namespace {
+
+// Far above any note the page sends; a larger argument text is refused whole.
+constexpr std::size_t kMaxArgsBytes = 256u << 20;
 
 std::string property_text(JSCValue* object, const char* name) {
   auto v = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(object, name));
@@ -63,7 +68,14 @@ IpcChannel::~IpcChannel() {
 
 gboolean IpcChannel::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                 gpointer self) {
-  static_cast<IpcChannel*>(self)->receive(message, reply);
+  // Nothing may unwind into WebKit: a failure here answers the call with its text.
+  try {
+    static_cast<IpcChannel*>(self)->receive(message, reply);
+  } catch (const std::exception& e) {
+    webkit_script_message_reply_return_error_message(reply, internal_error(&e).c_str());
+  } catch (...) {
+    webkit_script_message_reply_return_error_message(reply, internal_error(nullptr).c_str());
+  }
   return TRUE;
 }
 
@@ -92,8 +104,9 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   });
 
   Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};
-  Json parsed = Json::parse(property_text(message, "args"), nullptr, false);
-  call.args = parsed.is_discarded() ? Json::object() : std::move(parsed);
+  auto parsed = json::parse_bounded(property_text(message, "args"), kMaxArgsBytes);
+  if (!parsed) return responder.reject("invalid arguments: " + parsed.error());
+  call.args = std::move(parsed).value();
 
   const char* uri = webkit_web_view_get_uri(view_);
   CallSource source{window_label_, window_label_, page_is_ours(), uri ? uri : ""};

@@ -1,5 +1,7 @@
 #include "platform/router.hpp"
 
+#include "platform/guarded.hpp"
+
 namespace platform {
 
 std::string not_found(std::string_view command) { return "Command " + std::string(command) + " not found"; }
@@ -10,6 +12,10 @@ Router::Router(const PermissionSet& permissions, std::function<bool(Invocation&)
 void Router::add(Facility* facility) { facilities_.push_back(facility); }
 
 void Router::route(Invocation& call, const CallSource& source) const {
+  answer_guarded(call, [&](Invocation& c) { deliver(c, source); });
+}
+
+void Router::deliver(Invocation& call, const CallSource& source) const {
   constexpr std::string_view kPrefix = "plugin:";
   const std::string& name = call.name;
   if (name.rfind(kPrefix, 0) != 0) {

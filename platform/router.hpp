@@ -27,10 +27,12 @@ class Router {
   void add(Facility* facility);  // kept in registration order, not owned
   const std::vector<Facility*>& facilities() const { return facilities_; }
 
-  // Answers every call exactly once: through its target, or with a refusal.
+  // Answers every call exactly once: through its target, or with a refusal;
+  // a target that throws is answered "internal error: ...".
   void route(Invocation& call, const CallSource& source) const;
 
  private:
+  void deliver(Invocation& call, const CallSource& source) const;
   const PermissionSet& permissions_;
   std::function<bool(Invocation&)> host_handler_;
   std::vector<Facility*> facilities_;  // owned by the application, which outlives the router

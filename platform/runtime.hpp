@@ -1,5 +1,6 @@
 #pragma once
-// The asynchronous runtime: a thread pool (one worker per core) with timers.
+// The asynchronous runtime: independent background tasks, each on a thread of
+// its own (no queue, no limit), and timers on a small pool.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -11,12 +12,13 @@ class Runtime {
   // Created on first use; lives until the process ends.
   static Runtime& instance();
 
-  explicit Runtime(unsigned threads);
+  explicit Runtime(unsigned threads);  // timer workers
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Runs `task` on a worker thread. Nobody waits for it.
+  // Runs `task` on a new thread at once. Nobody waits for it; an exception it
+  // throws is logged and stops only the task.
   void spawn(std::function<void()> task);
 
   // A restartable one-shot timer; its callback runs on a worker thread.
@@ -30,7 +32,7 @@ class Runtime {
   };
   std::unique_ptr<Timer> make_timer();
 
-  // Waits for queued work to finish and stops the workers.
+  // Waits for running tasks to finish and stops the timer workers.
   void shutdown();
 
  private:

@@ -17,7 +17,7 @@ void set_icon(GtkWindow* window, const WindowConfig& config) {
   gtk_window_set_icon(window, icon.get());
 }
 
-WebKitSettings* page_settings() {
+WebKitSettings* page_settings(bool composited) {
   WebKitSettings* s = webkit_settings_new();
   webkit_settings_set_enable_javascript(s, TRUE);
   webkit_settings_set_enable_developer_extras(s, FALSE);
@@ -25,6 +25,7 @@ WebKitSettings* page_settings() {
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
   webkit_settings_set_enable_media_stream(s, TRUE);
   webkit_settings_set_enable_webaudio(s, TRUE);
+  if (!composited) webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return s;
 }
 
@@ -74,7 +75,7 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext* context, const std::string& origin,
                                     const std::vector<std::string>& scripts, const std::string& start_uri,
-                                    bool controlled_by_automation) {
+                                    bool controlled_by_automation, bool composited) {
   WebWindow w;
   w.label = config.label;
   w.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
@@ -88,7 +89,7 @@ Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext
     webkit_user_content_manager_add_script(w.content.get(), script);
     webkit_user_script_unref(script);
   }
-  auto settings = GObjectPtr<WebKitSettings>::adopt(page_settings());
+  auto settings = GObjectPtr<WebKitSettings>::adopt(page_settings(composited));
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                         w.content.get(), "settings", settings.get(), "is-controlled-by-automation",
                                         controlled_by_automation ? TRUE : FALSE, nullptr));

@@ -19,9 +19,10 @@ struct WebWindow {
 };
 
 // Creates the window and its view, adds `scripts` to our own pages (those of
-// `origin`) at document start (top frame only) and loads `start_uri`.
+// `origin`) at document start (top frame only) and loads `start_uri`. Without
+// `composited` the view never uses accelerated compositing.
 Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext* context, const std::string& origin,
                                     const std::vector<std::string>& scripts, const std::string& start_uri,
-                                    bool controlled_by_automation);
+                                    bool controlled_by_automation, bool composited);
 
 }  // namespace platform

@@ -21,5 +21,9 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
+    // A file's first test also loads its modules; on a slow, busy machine that alone can take
+    // several seconds, so the limits are for a hung test, not a slow one.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 } as never);

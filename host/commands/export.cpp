@@ -8,17 +8,15 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/json/json_writer.hpp"
+#include "platform/os_error.hpp"
 #include "platform/paths.hpp"
 
 namespace quorvane {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::os_error;
 using platform::Result;
-
-std::string os_error(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 // mkdir -p with the system's own error: a file standing in the way is EEXIST, not a guess.
 int create_dir_all(const fs::path& dir) {
@@ -91,6 +89,8 @@ Result<ExportResult> export_notes(const std::string& format, const std::string& 
 
   fs::path dir = *home / "QuorvaneExports";
   if (int code = create_dir_all(dir)) return Result<ExportResult>::err("Failed to create export dir: " + os_error(code));
+  // Half exports left by a kill are hidden copies; they go before the next one.
+  platform::remove_stale_temporary_copies(dir);
 
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -32,15 +32,28 @@ using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
 // What the transfer saw of the reply: whether a whole final head arrived, its status, the body.
 struct Exchange {
+  explicit Exchange(const OllamaLimits& l) : limits(l) {}
+  const OllamaLimits& limits;
   bool head_complete = false;
   long status = 0;
   bool stop_after_head = false;
+  bool too_large = false;  // the head or the body passed its limit; the transfer was cut
+  std::size_t head_bytes = 0;
   std::string body;
 };
+
+// Returning less than was given makes curl stop the transfer at once.
+std::size_t cut(Exchange& ex) {
+  ex.too_large = true;
+  std::string().swap(ex.body);  // the memory goes back now, not when the call ends
+  return 0;
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
   std::size_t len = size * count;
+  ex->head_bytes += len;
+  if (ex->head_bytes > ex->limits.max_head_bytes) return cut(*ex);
   std::string_view line(data, len);
   if (line.rfind("HTTP/", 0) == 0) {
     auto space = line.find(' ');
@@ -57,8 +70,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* ex = static_cast<Exchange*>(user);
-  ex->body.append(data, size * count);
-  return size * count;
+  std::size_t len = size * count;
+  if (len > ex->limits.max_body_bytes - ex->body.size()) return cut(*ex);
+  ex->body.append(data, len);
+  return len;
 }
 
 void init_curl_once() {
@@ -66,8 +81,10 @@ void init_curl_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Only an absolute http or https URL with a host is sent anywhere.
+// Only an absolute http or https URL with a host is sent anywhere; a NUL would
+// cut the text short, so it is refused rather than sent to another address.
 std::unique_ptr<CURLU, UrlDeleter> parse_url(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return nullptr;
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   if (!url) return nullptr;
   if (curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return nullptr;
@@ -154,7 +171,7 @@ Result<std::string> query_ollama(const std::string& prompt, const std::string& e
   auto url = parse_url(endpoint + "/api/generate");
   if (!url) return Result<std::string>::err(kOffline);
 
-  Exchange ex;
+  Exchange ex(limits);
   common_setup(h.get(), url.get(), ex, limits.generate);
   // Only the content type is added; an empty "Expect:" keeps curl from holding the body back.
   curl_slist* raw = curl_slist_append(nullptr, "Content-Type: application/json");
@@ -167,6 +184,7 @@ Result<std::string> query_ollama(const std::string& prompt, const std::string& e
   curl_easy_setopt(h.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
 
   CURLcode rc = curl_easy_perform(h.get());
+  if (ex.too_large) return Result<std::string>::err(kBadResponse);
   if (rc != CURLE_OK) return Result<std::string>::err(ex.head_complete ? kBadResponse : kOffline);
   return read_generate_reply(ex.body);
 }
@@ -177,12 +195,12 @@ Result<bool> check_ollama(const std::string& endpoint, const OllamaLimits& limit
   if (!h) return Result<bool>::err(kBuilderError);
   auto url = parse_url(endpoint + "/api/tags");
   if (!url) return Result<bool>::ok(false);
-  Exchange ex;
+  Exchange ex(limits);
   ex.stop_after_head = true;
   common_setup(h.get(), url.get(), ex, limits.check);
   curl_easy_setopt(h.get(), CURLOPT_HTTPGET, 1L);
   curl_easy_perform(h.get());
-  return Result<bool>::ok(ex.head_complete && ex.status >= 200 && ex.status <= 299);
+  return Result<bool>::ok(!ex.too_large && ex.head_complete && ex.status >= 200 && ex.status <= 299);
 }
 
 }  // namespace quorvane

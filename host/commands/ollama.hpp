@@ -1,6 +1,7 @@
 #pragma once
 // Client of the local AI service: one generation request, one reachability test.
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,10 @@
 namespace quorvane {
 
 struct OllamaLimits {  // injectable in tests only; the commands use the defaults
-  std::chrono::milliseconds generate{60000};
+  std::chrono::milliseconds generate{60000};  // each call's own, counted from its start
   std::chrono::milliseconds check{5000};
+  std::size_t max_body_bytes = 16u << 20;  // a longer reply is "OLLAMA_BAD_RESPONSE"
+  std::size_t max_head_bytes = 256u << 10;
 };
 
 // The generated text, or "OLLAMA_OFFLINE", "OLLAMA_BAD_RESPONSE", "OLLAMA_EMPTY", "builder error".

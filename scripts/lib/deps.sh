@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing need; quick when all is there.
+# Installs what a command needs; quick when all is there.
+#   deps.sh        building and running the program (./scripts/start)
+#   deps.sh test   that, plus the test tool chain (./scripts/test, ./scripts/bench)
 set -euo pipefail
+profile="${1:-run}"
 
 PACKAGES=(
   # build
   cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev nlohmann-json3-dev libcurl4-openssl-dev
-  libasio-dev libbrotli-dev brotli libsqlite3-dev libicu-dev libx11-dev libgtest-dev libbenchmark-dev
+  libasio-dev libbrotli-dev libsqlite3-dev libicu-dev libx11-dev
   zlib1g-dev
-  clang libclang-rt-14-dev
-  # run and test
-  xvfb xauth webkit2gtk-driver libayatana-appindicator3-1 x11-utils xdotool libgl1-mesa-dri sqlite3
-  imagemagick curl ca-certificates
+  # run: a virtual display when there is none, the tray's library, GL for the web view, and an
+  # emoji font (Focus Mode's ambient sounds are emoji shown as text)
+  xvfb xauth libayatana-appindicator3-1 libgl1-mesa-dri fonts-noto-color-emoji ca-certificates
 )
+if [[ "$profile" == test ]]; then
+  PACKAGES+=(
+    # C++ tests, and fuzzing with clang's sanitizers
+    libgtest-dev clang libclang-rt-14-dev
+    # end-to-end: the WebDriver, window tools, pictures and the sqlite3 shell the tests read with
+    webkit2gtk-driver xdotool x11-utils imagemagick sqlite3
+  )
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,11 +36,12 @@ if ((${#missing[@]})); then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# The page build and the test runner want Node.js 20.10 or newer; Debian 12's
-# own is 18, so an older one is joined by Node.js 22 from the npm registry.
+# The page build and the test runner want Node.js 20.10 or newer; Debian 12's own is 18, so an
+# older one is joined by this one exact version from the npm registry.
+NODE_PINNED=22.12.0
 node_ok() { node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 10) ? 0 : 1)' 2>/dev/null; }
 if ! node_ok; then
-  npm install -g --no-audit --no-fund node@22
+  npm install -g --no-audit --no-fund "node@$NODE_PINNED"
   hash -r
   node_ok || { echo "Node.js 20.10 or newer is needed; found $(node --version)" >&2; exit 1; }
 fi

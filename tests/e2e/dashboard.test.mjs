@@ -3,6 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
+import { waitStill } from "./lib/ui.mjs";
 import { queryDb } from "./lib/db.mjs";
 
 let app;
@@ -29,7 +30,7 @@ test("the counters sum up the welcome note", async () => {
   const body = await text('[data-testid="dashboard"]');
   assert.match(body, /Knowledge Graph2 connections/);
   assert.match(body, /Focus Mode1 sessions/);
-  await new Promise((r) => setTimeout(r, 400));
+  await waitStill(session);
   await saveScreenshot(session, "dashboard");
 });
 

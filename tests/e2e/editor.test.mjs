@@ -7,7 +7,7 @@ import path from "node:path";
 import { launchApp, makeHome, waitForApp } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
 import { startAiStub } from "./lib/ai_stub.mjs";
-import { buttonIn, freezeDatabase, hasText, sleep, waitGone, waitShown, waitText, waitToast } from "./lib/ui.mjs";
+import { buttonIn, freezeDatabase, hasText, pendingToasts, waitGone, waitShown, waitText, waitToast } from "./lib/ui.mjs";
 
 const NEW = '[role="dialog"][aria-label="New Note"]';
 const EDIT = '[role="dialog"][aria-label="Edit Note"]';
@@ -96,7 +96,8 @@ test("an edited note: text, tags removed and merged from the analysis, then save
   assert.deepEqual(await shownTags(session, EDIT), ["work ×", "AI ×"]);
   assert.ok(JSON.parse(ai.requests.at(-1).body).prompt.includes("Text: Edited text of the note\n"));
 
-  await sleep(5); // the update's time must differ from the insert's
+  // The update's time must differ from the insert's.
+  await session.waitFor(() => Date.now() > Date.parse(before.updated_at), 0, "the clock to pass the insert's time");
   await session.click(await buttonIn(session, EDIT, "Save"));
   await waitToast(session, "Note updated!");
   await waitGone(session, EDIT);
@@ -156,9 +157,10 @@ test("delete removes the note without a question or a toast", async () => {
   await session.click(await session.find(`${EDIT} [aria-label="Delete note"]`));
   await waitGone(session, EDIT);
   assert.equal(row("pic"), undefined);
-  await sleep(300);
-  assert.equal((await session.findAll('[data-testid="toast"]')).length, 0);
-  assert.equal(await hasText(session, "A renamed picture note", '[data-testid="recent-note"] button'), false);
+  // Once the list has dropped the note, the delete's handler has run to its end: no toast came.
+  await session.waitFor(async () => !(await hasText(session, "A renamed picture note", '[data-testid="recent-note"] button')),
+    0, "the list to drop the note");
+  assert.deepEqual(await pendingToasts(session), []);
 });
 
 test("a write the database refuses keeps the new note in the editor", async () => {

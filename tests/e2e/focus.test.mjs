@@ -3,6 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
+import { waitStill } from "./lib/ui.mjs";
 import { queryDb } from "./lib/db.mjs";
 
 let app;
@@ -48,7 +49,7 @@ test("a full countdown completes at 00:01, stores a 25-minute pomodoro and chime
   assert.match(body, /25mTracked/);
   assert.match(body, /Session 2/);
   // Let the ring's one-second transition finish before the picture.
-  await new Promise((r) => setTimeout(r, 1500));
+  await waitStill(session);
   await saveScreenshot(session, "focus-complete");
 });
 
@@ -56,7 +57,8 @@ test("Again sets the full length without starting; the dashboard shows the next 
   const { session } = app;
   await session.click(await session.findByText("Again", "button"));
   await session.waitFor(async () => (await text('[data-testid="focus-clock"]')) === "25:00", 3000, "the reset clock");
-  await new Promise((r) => setTimeout(r, 300));
+  // Not started: the main button offers no Pause (with 2 ms ticks a running clock would have moved).
+  assert.ok(!(await text('[data-testid="focus-main"]')).includes("Pause"));
   assert.equal(await text('[data-testid="focus-clock"]'), "25:00");
   await session.click(await session.find('[data-testid="nav-dashboard"]'));
   await session.waitFor(async () => (await text('[data-testid="tile-Sessions"]')) === "2Sessions", 5000, "the Sessions tile");

@@ -196,6 +196,17 @@ test("connect mode links two notes in both notes' connections, and Done ends it"
   assert.deepEqual(await ids(selector), expected);
 });
 
+test("connect mode links a note to itself: its own title in its connections, a connection node, no self edge", async () => {
+  await app.session.click(await buttonText("Connect"));
+  await drag(`${nodeSelector("note-b")} .react-flow__handle.source`, `${nodeSelector("note-b")} .react-flow__handle.target`);
+  await app.session.waitFor(() => JSON.parse(note("b").connections).includes("Beta"), 5000, "the self-link in the database");
+  assert.deepEqual(JSON.parse(note("b").connections), ["Alpha", "Beta"]);
+  await buttonText("Connect");
+  await app.session.waitFor(async () => (await ids(nodeSelector("conn-Beta"))).length === 1, 5000, "the connection node");
+  await app.session.waitFor(async () => (await ids(edgeSelector("e-note-b-conn-Beta"))).length === 1, 5000, "its edge");
+  assert.deepEqual(await ids(edgeSelector("e-note-b-note-b")), []);
+});
+
 test("Remove on a connection edge drops that connection from its note", async () => {
   await click(`${edgeSelector("e-note-a-conn-Idea")} .react-flow__edge-interaction`);
   await app.session.click(await buttonText("Remove"));

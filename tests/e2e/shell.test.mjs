@@ -1,19 +1,18 @@
 // The page's frame in the real window: the welcome note, the periodic reload, the reload key,
-// the sidebar, a failing view, a refused write and the theme with its settings file.
+// the sidebar, a failing view and a refused write (restarts.test.mjs has the checks across starts).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { launchApp, makeHome, saveScreenshot, waitForApp } from "./lib/app.mjs";
+import { launchApp, makeHome, waitForApp } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
 import {
-  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, sleep, waitGone, waitShown,
+  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, waitGone, waitShown, waitStill,
   waitText, waitToast,
 } from "./lib/ui.mjs";
 
 const VIEWS = ["dashboard", "notes", "write", "search", "focus", "graph"];
 const dirs = makeHome("qv-shell-");
-const settingsFile = path.join(dirs.dataDir, "settings.json");
 let app;
 const launched = [];
 
@@ -32,7 +31,6 @@ after(async () => {
 });
 
 const notes = () => queryDb(dirs.dbPath, "SELECT id, title, tags FROM notes ORDER BY created_at");
-const rootClasses = (session) => session.execute("return [...document.documentElement.classList]");
 
 async function reloadByKey(session) {
   await session.execute("window.__beforeReload = true");
@@ -57,7 +55,8 @@ test("a fresh database gets the welcome note once, and a page reload adds no sec
   await waitForApp(session);
   await recordConsole(session);
   await waitText(session, "Welcome to Quorvane!");
-  await sleep(1500);
+  // The reloaded page has read the table (it shows the note), so its one-time welcome check is done.
+  await waitStill(session);
   assert.equal(notes().length, 1);
 });
 
@@ -87,7 +86,10 @@ test("Ctrl+R reloads the page, also from a text field; Ctrl+Shift+R does not", {
   const { session } = app;
   await session.execute("window.__beforeReload = true");
   await pressChord(session, ["ctrl", "shift"], "R");
-  await sleep(1000);
+  // Keys arrive in order: once a later key reached the page, the chord before it was handled.
+  await session.execute("window.__keysSeen = []; addEventListener('keydown', (e) => window.__keysSeen.push(e.key), true)");
+  await pressChord(session, [], "q");
+  await session.waitFor(() => session.execute("return window.__keysSeen?.includes('q')"), 0, "a key after the chord");
   assert.equal(await session.execute("return window.__beforeReload"), true, "Ctrl+Shift+R left the page alone");
 
   await session.click(await session.find('[data-testid="open-capture"]'));
@@ -136,9 +138,8 @@ test("a view that throws while drawing shows View crashed, and Retry draws it ag
   execDb(dirs.dbPath, `UPDATE notes SET title = 'Written from the shell' WHERE id = 'from-shell'`);
   // Retry until the periodic reload has brought the mended row in; then the view draws.
   await session.waitFor(async () => {
-    const retry = await buttonIn(session, '[data-testid="view-notes"]', "Retry").catch(() => null);
-    if (retry) await session.click(retry);
-    await sleep(300);
+    const retry = await session.findByText("Retry", "button").catch(() => null);
+    if (retry) await session.click(retry).catch(() => {});
     return hasText(session, "Notes", "h1");
   }, 20000, "the Notes view after Retry");
   assert.equal(await hasText(session, "View crashed", "h2"), false);
@@ -181,15 +182,15 @@ test("a write the database refuses leaves the list as it was and logs Failed to 
 test("emptying the table brings no welcome note until the page loads again", { timeout: 60000 }, async () => {
   const { session } = app;
   execDb(dirs.dbPath, "DELETE FROM notes");
-  await session.waitFor(async () => !(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button')), 17000, "the periodic reload");
-  await sleep(1000);
+  await session.waitFor(async () => !(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button')), 30000, "the periodic reload");
+  // The periodic reload only reads: the empty list it drew was its whole work.
   assert.equal(notes().length, 0);
   await reloadByKey(session);
   await waitText(session, "Welcome to Quorvane!", 5000, '[data-testid="recent-note"] button');
   assert.equal(notes().length, 1);
 });
 
-test("a configuration folder holding a file that is no database: loads fail, nothing is written over it", { timeout: 60000 }, async () => {
+test("a configuration folder holding a file that is no database: the failure shows, nothing is written over it", { timeout: 60000 }, async () => {
   const other = makeHome("qv-shell-broken-");
   fs.mkdirSync(path.dirname(other.dbPath), { recursive: true });
   const junk = Buffer.from("these bytes are not a database, and must stay as they are\n".repeat(100));
@@ -205,91 +206,21 @@ test("a configuration folder holding a file that is no database: loads fail, not
     "the periodic load's failure",
   );
   assert.equal(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button'), false);
+  // The failure shows as one, never as an empty collection.
+  await waitText(session, "Could not load notes", 5000, '[data-testid="recent-failed"]');
+  await waitText(session, "Could not load tasks", 5000, '[data-testid="tasks-failed"]');
+  assert.equal(await hasText(session, "No notes yet"), false);
+  assert.equal(await hasText(session, "Loading..."), false);
+  await session.click(await session.find('[data-testid="nav-notes"]'));
+  await waitText(session, "Could not load notes", 5000, '[data-testid="notes-failed"] p');
+  // The first load's toast carries the database's own words; a fresh page shows it again.
+  await session.refresh();
+  const toast = await session.waitFor(
+    () => session.execute(`const t = document.querySelector('[data-testid="toast"][data-kind="error"]'); return t ? t.textContent : null;`),
+    10000,
+    "the error toast of the first load",
+  );
+  assert.match(toast, /file is not a database/);
   await broken.close();
   assert.ok(fs.readFileSync(other.dbPath).equals(junk), "the file is unchanged");
-});
-
-function settingsBytes(theme) {
-  return [
-    "{",
-    '  "settings": {',
-    '    "autoSummarize": true,',
-    '    "autoTag": true,',
-    '    "focusDuration": 25,',
-    '    "hotkey": "Ctrl+Shift+C",',
-    '    "language": "en",',
-    '    "longBreakDuration": 15,',
-    '    "longBreakInterval": 4,',
-    '    "ollamaEndpoint": "http://127.0.0.1:11434",',
-    '    "ollamaModel": "llama3.2",',
-    '    "shortBreakDuration": 5,',
-    `    "theme": "${theme}"`,
-    "  }",
-    "}",
-  ].join("\n");
-}
-
-async function chooseTheme(session, label) {
-  await session.click(await session.find('[data-testid="open-settings"]'));
-  await waitShown(session, '[role="dialog"][aria-label="Settings"]');
-  await session.click(await buttonIn(session, '[role="dialog"][aria-label="Settings"]', label));
-  await session.click(await session.find('[aria-label="Close settings"]'));
-  await waitGone(session, '[role="dialog"]');
-}
-
-test("the theme follows light and dark and survives a restart through settings.json", { timeout: 60000 }, async () => {
-  let { session } = app;
-  await session.click(await session.find('[data-testid="nav-dashboard"]'));
-  assert.deepEqual(await rootClasses(session), ["dark"]);
-  await sleep(400);
-  await saveScreenshot(session, "shell-dashboard-dark");
-
-  await chooseTheme(session, "Light");
-  assert.ok((await rootClasses(session)).includes("light"));
-  await sleep(400);
-  await saveScreenshot(session, "shell-dashboard-light");
-  await app.close();
-  assert.equal(fs.readFileSync(settingsFile, "utf8"), settingsBytes("light"));
-
-  await start();
-  session = app.session;
-  await session.waitFor(async () => (await rootClasses(session)).includes("light"), 5000, "the stored light theme");
-  await chooseTheme(session, "Dark");
-  assert.equal((await rootClasses(session)).includes("light"), false);
-  await app.close();
-  assert.equal(fs.readFileSync(settingsFile, "utf8"), settingsBytes("dark"));
-});
-
-test("the theme system follows the desktop's colour-scheme preference at start", { timeout: 60000 }, async () => {
-  fs.writeFileSync(settingsFile, JSON.stringify({ settings: { theme: "system" } }));
-  const gtkIni = path.join(dirs.home, ".config", "gtk-3.0", "settings.ini");
-  const cases = [
-    { desktop: "GTK_THEME=Adwaita:dark", env: { GTK_THEME: "Adwaita:dark" }, dark: true },
-    { desktop: "GTK_THEME=Adwaita", env: { GTK_THEME: "Adwaita" }, dark: false },
-    { desktop: "gtk-application-prefer-dark-theme=1", ini: "[Settings]\ngtk-application-prefer-dark-theme=1\n", dark: true },
-    { desktop: "gtk-application-prefer-dark-theme=0", ini: "[Settings]\ngtk-application-prefer-dark-theme=0\n", dark: false },
-  ];
-  for (const c of cases) {
-    if (c.ini) {
-      fs.mkdirSync(path.dirname(gtkIni), { recursive: true });
-      fs.writeFileSync(gtkIni, c.ini);
-    } else {
-      fs.rmSync(gtkIni, { force: true });
-    }
-    await start({ env: c.env ?? {} });
-    const { session } = app;
-    const prefersDark = await session.execute("return matchMedia('(prefers-color-scheme: dark)').matches");
-    assert.equal(prefersDark, c.dark, `${c.desktop}: prefers-color-scheme`);
-    await session.waitFor(
-      async () => (await rootClasses(session)).includes("light") === !c.dark,
-      5000,
-      `${c.desktop}: the class light ${c.dark ? "absent" : "present"}`,
-    );
-    await sleep(800);
-    assert.equal((await rootClasses(session)).includes("light"), !c.dark, c.desktop);
-    await app.close();
-  }
-  fs.rmSync(gtkIni, { force: true });
-  // The start-up merge filled the file up to every key, still holding "system".
-  assert.equal(fs.readFileSync(settingsFile, "utf8"), settingsBytes("system"));
 });

@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import http from "node:http";
-import { launchApp, startProduct, closeWindowNamed, waitForWindow, makeHome, saveScreenshot, repoRoot, waitForApp } from "./lib/app.mjs";
+import { launchApp, startProduct, closeWindowNamed, waitForWindow, makeHome, saveScreenshot, repoRoot, waitForApp, waitUntil } from "./lib/app.mjs";
+import { queryDb } from "./lib/db.mjs";
 
 let app;
 before(async () => {
@@ -68,8 +69,7 @@ test("a call without the per-run key is refused", async () => {
     setTimeout(() => done("no answer"), 1500);`);
   // The command never runs: no result comes back.
   assert.ok(!answer.includes("1.0.0"), answer);
-  await new Promise((r) => setTimeout(r, 200));
-  assert.match(app.logs(), /refused call of get_app_version without the per-run key/);
+  await session.waitFor(() => /refused call of get_app_version without the per-run key/.test(app.logs()), 0, "the refusal in the log");
 });
 
 test("page files are served from memory with their media types", async () => {
@@ -124,7 +124,8 @@ test("the product exits 0 when its window closes", { timeout: 60000 }, async () 
   const dirs = makeHome();
   const run = startProduct({ dirs });
   await waitForWindow("Quorvane");
-  await new Promise((r) => setTimeout(r, 1500));
+  // Closed once the page has run its start-up (it stores the welcome note), not half-way through.
+  await waitUntil(() => fs.existsSync(dirs.dbPath) && queryDb(dirs.dbPath, "SELECT id FROM notes").length === 1, 0, "the welcome note");
   await closeWindowNamed("Quorvane");
   const { code, signal } = await run.exit;
   assert.equal(signal, null, run.stderr());

@@ -6,6 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
+import { waitStill } from "./lib/ui.mjs";
 
 let app;
 const dirs = makeHome();
@@ -52,7 +53,7 @@ test("Save stores the text as one note and the next save updates it", async () =
   await saveScreenshot(session, "writing-preview");
   await session.click(await session.findByText("Edit", "button"));
   await session.find('textarea[aria-label="Writing"]');
-  await new Promise((r) => setTimeout(r, 500));
+  await waitStill(session);
   await saveScreenshot(session, "writing");
 });
 

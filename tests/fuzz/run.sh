@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang in their own build folder and runs each for a bounded time.
+# Builds the fuzz targets with clang in their own build folder and runs them within one bounded
+# time (FUZZ_SECONDS in all, shared evenly).
 # Fails on a crash, a hang, a leak or any sanitizer report.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${QUORVANE_FUZZ_BUILD:-$root/build-fuzz}
-seconds=${FUZZ_SECONDS:-20}
-targets=(fuzz_note_list fuzz_ai_reply)
+targets=(fuzz_note_list fuzz_ai_reply fuzz_store_file)
+total=${FUZZ_SECONDS:-40}
+seconds=$(( total / ${#targets[@]} > 5 ? total / ${#targets[@]} : 5 ))
 
 cmake -S "$root" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_FUZZ=ON >/dev/null

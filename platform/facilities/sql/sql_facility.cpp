@@ -6,12 +6,13 @@
 #include "platform/args.hpp"
 #include "platform/facilities/sql/migrator.hpp"
 #include "platform/facilities/sql/sql_pool.hpp"
+#include "platform/os_error.hpp"
 #include "platform/runtime.hpp"
 
 namespace platform {
 
 struct SqlFacility::State {
-  std::mutex pending_mutex;  // held while a migration list is applied
+  std::mutex pending_mutex;  // held while a file is opened and its migration list applied
   std::map<std::string, std::vector<Migration>> pending;
 
   std::mutex registry_mutex;
@@ -26,10 +27,6 @@ struct SqlFacility::State {
 namespace {
 
 std::string not_loaded(const std::string& db) { return "database " + db + " not loaded"; }
-
-std::string os_error(const std::error_code& ec) {
-  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
-}
 
 }  // namespace
 
@@ -48,11 +45,14 @@ Result<std::unique_ptr<SqlConnection>> SqlFacility::State::connect(
 Result<std::shared_ptr<SqlPool>> SqlFacility::State::open(const std::string& url,
                                                           const std::optional<std::filesystem::path>& config_dir) {
   using R = Result<std::shared_ptr<SqlPool>>;
-  auto connected = connect(url, config_dir);
-  if (!connected) return R::err(connected.error());
-  std::unique_ptr<SqlConnection> connection = std::move(connected).value();
+  std::unique_ptr<SqlConnection> connection;
   {
+    // One opening at a time: two first openings of a new file race on switching it to WAL, and
+    // the loser's upgrade of its lock is refused at once as busy.
     std::lock_guard lock(pending_mutex);
+    auto connected = connect(url, config_dir);
+    if (!connected) return R::err(connected.error());
+    connection = std::move(connected).value();
     if (auto it = pending.find(url); it != pending.end()) {
       std::vector<Migration> migrations = std::move(it->second);
       pending.erase(it);  // taken, also when applying fails: tried again at the next start

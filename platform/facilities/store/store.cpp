@@ -49,6 +49,12 @@ Json Store::entries() const {
 
 Result<Unit> Store::save() {
   std::lock_guard write(write_mutex_);
+  if (unreadable_.exchange(false)) {
+    if (auto kept = keep_unreadable_store_file(file_); !kept) {
+      unreadable_ = true;
+      return kept;
+    }
+  }
   return write_store_file(file_, entries());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One open key-value store: its entries in memory and its file. Memory changes
 // at once; the file is written whole, at the latest 100 ms after the last change.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -35,9 +36,12 @@ class Store : public std::enable_shared_from_this<Store> {
   Json entries() const;  // the whole object
 
   // Writes the whole store now; writes never overlap and each takes the latest entries.
+  // A file marked unreadable is first kept aside.
   Result<Unit> save();
   // Saves now and logs a failure: for saves no caller waits on.
   void save_or_log();
+  // Whether the file on disk is a regular file that could not be read.
+  void mark_unreadable(bool unreadable) { unreadable_ = unreadable; }
   // (Re)starts the delayed save.
   void schedule_save();
   void cancel_save();
@@ -49,6 +53,7 @@ class Store : public std::enable_shared_from_this<Store> {
   Json entries_;
   std::unique_ptr<Runtime::Timer> timer_;
   std::mutex write_mutex_;  // one file write at a time
+  std::atomic<bool> unreadable_{false};
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/facilities/store/store_facility.hpp"
 
 #include "platform/args.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/facilities/store/store.hpp"
 #include "platform/facilities/store/store_file.hpp"
 
@@ -23,12 +24,19 @@ namespace {
 
 // A relative name is taken in the data directory; both spellings of one file are one store.
 Result<std::filesystem::path> resolve(const std::string& name, const std::optional<std::filesystem::path>& data_dir) {
+  // A NUL would cut the name short and open another file than the one named.
+  if (name.find('\0') != std::string::npos) return Result<std::filesystem::path>::err("the file name contains a NUL character");
   std::filesystem::path path(name);
   if (path.is_relative()) {
     if (!data_dir) return Result<std::filesystem::path>::err("unable to determine the application data directory");
     path = *data_dir / path;
   }
   return Result<std::filesystem::path>::ok(path.lexically_normal());
+}
+
+bool regular_file_at(const std::filesystem::path& file) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(file, ec);
 }
 
 std::string invalid_rid(std::uint32_t rid) { return "resource id " + std::to_string(rid) + " is invalid"; }
@@ -40,6 +48,8 @@ StoreFacility::~StoreFacility() = default;
 
 std::optional<std::string> StoreFacility::init(FacilityHost& host) {
   host_ = &host;
+  // Copies left by a write that a kill interrupted.
+  if (auto dir = host.app_data_dir()) remove_stale_temporary_copies(*dir);
   return std::nullopt;
 }
 
@@ -69,6 +79,7 @@ void StoreFacility::load(Invocation& call) {
     auto entries = read_store_file(file);
     auto store = std::make_shared<Store>(file, registry->next_rid++, entries ? entries.value() : Json::object(),
                                          runtime->make_timer());
+    store->mark_unreadable(!entries && regular_file_at(file));
     registry->by_file[file] = store;
     registry->by_rid[store->rid()] = store;
     respond.resolve(Json(store->rid()));
@@ -162,6 +173,7 @@ bool StoreFacility::on_store(const std::string& command, Invocation& call) {
   host_->runtime().spawn([store, reload, respond] {
     if (reload) {
       auto entries = read_store_file(store->file());
+      store->mark_unreadable(!entries && regular_file_at(store->file()));
       if (!entries) return respond.reject(entries.error());
       store->replace(std::move(entries).value());
       return respond.resolve(Json(nullptr));

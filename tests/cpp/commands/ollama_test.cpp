@@ -249,5 +249,93 @@ TEST(ProcessWithAi, OnlyAnUnreachableServiceFallsBack) {
   }
 }
 
+// A service that misbehaves in one of the ways a hostile or broken one can.
+struct Hostile {
+  std::string name;
+  ReplyScript script;
+  std::string query_error;  // what query_ollama answers
+};
+
+std::vector<Hostile> hostile_services() {
+  const std::string endless_head = head_only(200, "Content-Length: 1099511627776\r\n") + R"({"response":")";
+  ReplyScript endless{{ReplyStep{{}, endless_head}}, true};
+  // 20 MiB in 1 MiB pieces, then nothing until the server stops.
+  for (int i = 0; i < 20; ++i) endless.steps.push_back(ReplyStep{{}, std::string(1u << 20, 'a')});
+  ReplyScript drip{{ReplyStep{{}, head_only(200, "Content-Length: 100\r\n")}}, true};
+  for (int i = 0; i < 40; ++i) drip.steps.push_back(ReplyStep{50ms, "a"});
+  std::string huge_head = "HTTP/1.1 200 OK\r\n";
+  for (int i = 0; i < 4000; ++i) huge_head += "X-Filler-" + std::to_string(i) + ": " + std::string(100, 'h') + "\r\n";
+  return {
+      {"endless body", endless, "OLLAMA_BAD_RESPONSE"},
+      {"slow drip", drip, "OLLAMA_BAD_RESPONSE"},
+      {"hung head", ReplyScript{{ReplyStep{{}, "HTTP/1.1 200 OK\r\nContent-"}}, true}, "OLLAMA_OFFLINE"},
+      {"huge headers", ReplyScript{{ReplyStep{{}, huge_head + "\r\n{}"}}, true}, "OLLAMA_BAD_RESPONSE"},
+      {"closed before any reply", ReplyScript{{}, false}, "OLLAMA_OFFLINE"},
+      {"closed in the body", ReplyScript{{ReplyStep{{}, head_only(200, "Content-Length: 50\r\n") + "{\"res"}}, false},
+       "OLLAMA_BAD_RESPONSE"},
+  };
+}
+
+TEST(HostileService, EveryCallEndsWithinItsOwnLimitAndTheRightError) {
+  const OllamaLimits limits{1500ms, 1500ms};
+  for (const auto& h : hostile_services()) {
+    SCOPED_TRACE(h.name);
+    LoopbackHttpServer server(h.script);
+    auto start = std::chrono::steady_clock::now();
+    auto r = query_ollama("p", server.endpoint(), "m", limits);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), h.query_error);
+    // Generous: the point is that no call runs on to the 60 s default.
+    EXPECT_LT(seconds_since(start), 20.0);
+    auto up = check_ollama(server.endpoint(), limits);
+    ASSERT_TRUE(up);
+    if (h.name == "huge headers") {
+      EXPECT_FALSE(up.value()) << "a head over the limit is not an answer";
+    }
+  }
+}
+
+TEST(HostileService, AnEndlessBodyIsCutAtTheLimitNotAtTheTimeout) {
+  auto services = hostile_services();
+  LoopbackHttpServer server(services[0].script);
+  auto start = std::chrono::steady_clock::now();
+  // The default 60 s limit: only cutting the transfer ends this call early.
+  auto r = query_ollama("p", server.endpoint(), "m");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "OLLAMA_BAD_RESPONSE");
+  EXPECT_LT(seconds_since(start), 30.0);
+}
+
+TEST(HostileService, TheBodyLimitIsExact) {
+  for (std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+    std::string body = R"({"response":")" + std::string(1000, 'a') + "\"}";
+    OllamaLimits limits;
+    limits.max_body_bytes = body.size() - extra;
+    LoopbackHttpServer server(http_reply(200, body));
+    auto r = query_ollama("p", server.endpoint(), "m", limits);
+    if (extra == 0) {
+      ASSERT_TRUE(r) << r.error();
+      EXPECT_EQ(r.value().size(), 1000u);
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error(), "OLLAMA_BAD_RESPONSE");
+    }
+  }
+}
+
+TEST(HostileService, AnEndpointWithANulIsNeverSent) {
+  LoopbackHttpServer server(http_reply(200, R"({"response":"x"})"));
+  std::string endpoint = server.endpoint() + "/a";
+  endpoint += '\0';
+  endpoint += "b";
+  auto q = query_ollama("p", endpoint, "m");
+  ASSERT_FALSE(q);
+  EXPECT_EQ(q.error(), "OLLAMA_OFFLINE");
+  auto c = check_ollama(endpoint);
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(c.value());
+  EXPECT_TRUE(server.requests().empty());
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -2,22 +2,22 @@
 #include "host/dispatch.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <future>
+#include <thread>
 
 #include "host/commands/image.hpp"
+#include "support/answer_collector.hpp"
+#include "support/loopback_http.hpp"
 
 namespace {
 
 using platform::Invocation;
 using platform::Json;
 
-struct Answer {
-  bool ok;
-  std::string payload;
-};
+using quorvane::testing::Answer;
 
 // Runs one call through dispatch_command; waits for a background answer.
 struct Dispatched {
@@ -26,14 +26,13 @@ struct Dispatched {
 };
 
 Dispatched dispatch(const std::string& name, Json args, bool bytes = false) {
-  auto promise = std::make_shared<std::promise<Answer>>();
-  auto future = promise->get_future();
-  Invocation call{name, std::move(args), bytes, "main",
-                  platform::Responder([promise](bool ok, std::string p) { promise->set_value({ok, std::move(p)}); })};
+  quorvane::testing::AnswerCollector collector;
+  Invocation call{name, std::move(args), bytes, "main", collector.responder()};
   bool taken = quorvane::dispatch_command(call);
   if (!taken) return {false, std::nullopt};
-  if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return {true, std::nullopt};
-  return {true, future.get()};
+  Answer answer = collector.wait();
+  if (!answer.settled) return {true, std::nullopt};
+  return {true, answer};
 }
 
 std::filesystem::path temp_dir() {
@@ -123,6 +122,78 @@ TEST(ReadImage, MimeTypeFollowsTheTextAfterTheLastDot) {
       {"jpg", "image/jpeg"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(quorvane::mime_type_for_path(path), type) << path;
+}
+
+TEST(ReadImage, RefusesWhatIsNoPictureFileWithoutReadingIt) {
+  auto dir = temp_dir();
+  std::ofstream(dir / "real.gif") << "GIF89a";
+  // Sparse: over the limit without writing 64 MiB.
+  { std::ofstream(dir / "huge.png").close(); }
+  std::filesystem::resize_file(dir / "huge.png", quorvane::kMaxImageBytes + 1);
+  std::ofstream(dir / "limit.png").close();
+  std::filesystem::resize_file(dir / "limit.png", quorvane::kMaxImageBytes);
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  std::string with_nul = (dir / "real.gif").string();
+  with_nul += '\0';
+  with_nul += ".png";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {with_nul, "Failed to read image: the path contains a NUL character"},
+      {"/dev/zero", "Failed to read image: not a regular file"},
+      {(dir / "pipe.png").string(), "Failed to read image: not a regular file"},
+      {(dir / "huge.png").string(), "Failed to read image: larger than 67108864 bytes"},
+  };
+  for (const auto& [path, error] : cases) {
+    auto d = dispatch("read_image_base64", Json{{"path", path}});
+    ASSERT_TRUE(d.answer) << path;
+    EXPECT_FALSE(d.answer->ok);
+    EXPECT_EQ(d.answer->payload, error);
+  }
+  auto limit = quorvane::read_image_base64((dir / "limit.png").string());
+  ASSERT_TRUE(limit) << limit.error();
+  EXPECT_EQ(limit.value().size(), std::string("data:image/png;base64,").size() + quorvane::kMaxImageBytes / 3 * 4 + 4);
+  std::filesystem::remove_all(dir);
+}
+
+// Starts `name` through the dispatcher; the collector receives its answer later.
+quorvane::testing::AnswerCollector start(const std::string& name, Json args) {
+  quorvane::testing::AnswerCollector answer;
+  Invocation call{name, std::move(args), false, "main", answer.responder()};
+  EXPECT_TRUE(quorvane::dispatch_command(call)) << name;
+  return answer;
+}
+
+TEST(Dispatch, HungAiCallsHoldUpNoOtherCommand) {
+  using namespace std::chrono_literals;
+  auto home = temp_dir() / "home";
+  std::filesystem::create_directories(home);
+  ::setenv("HOME", home.c_str(), 1);
+  std::vector<quorvane::testing::AnswerCollector> hung;
+  {
+    // Reads each request, then never answers until it is stopped.
+    quorvane::testing::LoopbackHttpServer silent(quorvane::testing::ReplyScript{{}, true});
+    for (int i = 0; i < 50; ++i)
+      hung.push_back(start(i % 2 ? "query_ollama" : "process_with_ai",
+                           Json{{"prompt", "p"}, {"text", "t"}, {"endpoint", silent.endpoint()}, {"model", "m"}}));
+    for (int i = 0; i < 24; ++i) hung.push_back(start("check_ollama", Json{{"endpoint", silent.endpoint()}}));
+    // All requests arrive while none is answered: no call waits for a free worker.
+    auto until = std::chrono::steady_clock::now() + 60s;
+    while (silent.requests().size() < hung.size() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(silent.requests().size(), hung.size()) << "waited for every AI call to reach the service";
+
+    auto exported = start("export_notes", Json{{"format", "json"}, {"notesJson", "[]"}}).wait(60s);
+    auto offline = start("check_ollama", Json{{"endpoint", "http://127.0.0.1:1"}}).wait(60s);
+    auto version = start("get_app_version", Json::object()).wait(60s);
+    EXPECT_TRUE(exported.ok) << exported.payload;
+    EXPECT_EQ(offline.payload, "false");
+    EXPECT_EQ(version.payload, "\"1.0.0\"");
+    int still_pending = 0;
+    for (auto& h : hung) still_pending += h.answered() ? 0 : 1;
+    EXPECT_EQ(still_pending, 74) << "the other commands were answered while every AI call still waited";
+  }
+  // The service went away: every hung call now ends on its own.
+  for (auto& h : hung) EXPECT_TRUE(h.wait(60s).settled) << "waited for a hung call to end after the service stopped";
+  std::filesystem::remove_all(home.parent_path());
 }
 
 }  // namespace

@@ -54,31 +54,34 @@ class DialogOnDisplay : public ::testing::Test {
   }
   void TearDown() override {
     if (host_.main) gtk_widget_destroy(GTK_WIDGET(host_.main));
-    pump(std::chrono::milliseconds(20));
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   }
 
-  static void pump(std::chrono::milliseconds for_at_least) {
-    const auto end = std::chrono::steady_clock::now() + for_at_least;
-    while (std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
+  // Runs the main loop until `done` holds; a busy machine may take long, so the limit is generous.
+  template <class Done>
+  static bool pump_until(Done done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      g_main_context_iteration(nullptr, FALSE);
+    }
+    return true;
   }
   // The dialog window that the call opened (transient for the main window).
   GtkWindow* shown_dialog() {
-    for (int i = 0; i < 200; ++i) {
+    GtkWindow* found = nullptr;
+    pump_until([&] {
       GList* all = gtk_window_list_toplevels();
-      GtkWindow* found = nullptr;
       for (GList* l = all; l; l = l->next)
         if (GTK_IS_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) found = GTK_WINDOW(l->data);
       g_list_free(all);
-      if (found) return found;
-      pump(std::chrono::milliseconds(5));
-    }
-    return nullptr;
+      return found != nullptr;
+    });
+    return found;
   }
   static Answer answer(std::future<Answer>& f) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (f.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready && std::chrono::steady_clock::now() < end)
-      g_main_context_iteration(nullptr, FALSE);
-    if (f.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) return Answer{false, "no answer", false};
+    if (!pump_until([&] { return f.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }))
+      return Answer{false, "no answer", false};
     return f.get();
   }
 
@@ -109,7 +112,13 @@ TEST_F(DialogOnDisplay, OpenShowsTheChooserAndAnswersThePickedPath) {
   ASSERT_NE(filter, nullptr);
   EXPECT_STREQ(gtk_file_filter_get_name(filter), "Images");
   ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(chooser), (dir / "photo.PNG").c_str()));
-  pump(std::chrono::milliseconds(100));
+  // The chooser reads the folder in the background; the pick holds once it has.
+  ASSERT_TRUE(pump_until([&] {
+    gchar* picked = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+    bool same = picked && (dir / "photo.PNG").string() == picked;
+    g_free(picked);
+    return same;
+  })) << "the chooser never selected the file";
   gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
   auto a = answer(f);
   EXPECT_TRUE(a.ok);

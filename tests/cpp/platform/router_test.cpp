@@ -4,26 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
+
+#include "support/answer_collector.hpp"
 
 namespace {
 
 using platform::Invocation;
 using platform::Json;
 
-struct Answer {
-  bool ok;
-  std::string payload;
-};
-
-Invocation make_call(const std::string& name, std::optional<Answer>& out) {
-  return Invocation{name, Json::object(), false, "main",
-                    platform::Responder([&out](bool ok, std::string p) { out = Answer{ok, std::move(p)}; })};
-}
+using quorvane::testing::Answer;
+using quorvane::testing::AnswerCollector;
 
 class EchoFacility final : public platform::Facility {
  public:
   std::string_view name() const override { return "echo"; }
   bool handle(const std::string& command, Invocation& call) override {
+    // A command made to throw, as a fault in any facility would.
+    if (command == "explode") throw std::runtime_error("kaboom");
     if (command != "say") return false;
     call.respond.resolve(Json("said"));
     return true;
@@ -34,6 +32,8 @@ class RouterTest : public ::testing::Test {
  protected:
   RouterTest() : router(permissions, [this](Invocation& call) {
       host_calls++;
+      if (call.name == "host_throw") throw std::logic_error("boom");
+      if (call.name == "host_throw_other") throw 42;
       if (call.name != "host_cmd") return false;
       call.respond.resolve(Json("host"));
       return true;
@@ -41,16 +41,17 @@ class RouterTest : public ::testing::Test {
     platform::PermissionEntry main_only{{"main", "capture"}, {}, true, {}};
     permissions.allow("plugin:echo|say", main_only);
     permissions.allow("plugin:echo|missing", main_only);
+    permissions.allow("plugin:echo|explode", main_only);
     permissions.allow("plugin:ghost|say", main_only);
     router.add(&echo);
   }
 
   Answer route(const std::string& name, const platform::CallSource& source) {
-    std::optional<Answer> out;
-    Invocation call = make_call(name, out);
+    AnswerCollector answer;
+    Invocation call{name, Json::object(), false, "main", answer.responder()};
     router.route(call, source);
-    EXPECT_TRUE(out.has_value()) << name << " was not answered";
-    return out.value_or(Answer{false, "<none>"});
+    EXPECT_TRUE(answer.answered()) << name << " was not answered";
+    return answer.wait(std::chrono::milliseconds(0));
   }
 
   platform::PermissionSet permissions;
@@ -83,6 +84,11 @@ TEST_F(RouterTest, EveryCallIsAnsweredOnceWithTheRightText) {
       {"unknown_cmd", ours, false, "Command unknown_cmd not found"},
       // Host commands carry no entries: a remote page is refused before the handler.
       {"host_cmd", remote, false, "Command host_cmd not allowed by ACL"},
+      // A throwing command is answered with the error and the road goes on.
+      {"host_throw", ours, false, "internal error: boom"},
+      {"host_throw_other", ours, false, "internal error: unknown exception"},
+      {"plugin:echo|explode", ours, false, "internal error: kaboom"},
+      {"plugin:echo|say", ours, true, "\"said\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " from " + c.source.window_label);
@@ -90,7 +96,7 @@ TEST_F(RouterTest, EveryCallIsAnsweredOnceWithTheRightText) {
     EXPECT_EQ(a.ok, c.ok);
     EXPECT_EQ(a.payload, c.payload);
   }
-  EXPECT_EQ(host_calls, 2);
+  EXPECT_EQ(host_calls, 4);
 }
 
 TEST(Responder, SettlesExactlyOnce) {

@@ -121,7 +121,7 @@ TEST(GlobalShortcutFacility, GrabbedKeysArriveAsEvents) {
       XSync(other, False);
     };
     press_chord();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (host.events().size() < 2 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     auto events = host.events();

@@ -2,15 +2,30 @@
 // events, the delayed save, the exit write and safe replacement of files.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <thread>
 
 #include "platform/facilities/store/store_facility.hpp"
+#include "platform/facilities/store/store_file.hpp"
+#include "platform/json/bounded_parse.hpp"
 #include "support/sql_store_test_host.hpp"
 
 namespace {
+
+// Polls `done` until it holds; the limit is for a hung save, not a slow machine.
+template <class Done>
+bool eventually(Done done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 using namespace sqlstore_test;
 using namespace std::chrono_literals;
@@ -85,8 +100,8 @@ TEST_F(StoreFacilityTest, CommandsOnAStore) {
     EXPECT_TRUE(a.ok) << a.payload;
     EXPECT_EQ(a.payload, s.answer);
   }
-  std::this_thread::sleep_for(300ms);  // the delayed save of the emptied store
-  EXPECT_EQ(read_file(xdg_.data_dir() / "s.json"), "{}");
+  // The delayed save of the emptied store.
+  EXPECT_TRUE(eventually([&] { return read_file(xdg_.data_dir() / "s.json") == "{}"; })) << read_file(xdg_.data_dir() / "s.json");
   write(xdg_.data_dir() / "s.json", R"({"z":0})");
   EXPECT_EQ(on(rid, "reload").payload, "null");
   EXPECT_EQ(on(rid, "keys").payload, R"(["z"])");
@@ -144,12 +159,9 @@ TEST_F(StoreFacilityTest, SavedByItself100msAfterTheLastChange) {
   if (Clock::now() - last < 90ms) {
     EXPECT_FALSE(std::filesystem::exists(file));
   }
-  auto deadline = Clock::now() + 2s;
-  while (!std::filesystem::exists(file) && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
-  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(file); }));
   EXPECT_GE(Clock::now() - last, 95ms);
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(read_file(file), "{\n  \"n\": 3\n}");
+  EXPECT_TRUE(eventually([&] { return read_file(file) == "{\n  \"n\": 3\n}"; })) << read_file(file);
 }
 
 TEST_F(StoreFacilityTest, EveryOpenedStoreIsWrittenAtExit) {
@@ -196,6 +208,111 @@ TEST_F(StoreFacilityTest, SaveCreatesMissingFolders) {
   Answer saved = on(rid, "save");
   ASSERT_TRUE(saved.ok) << saved.payload;
   EXPECT_EQ(read_file(xdg_.data_dir() / "a/b/c.json"), "{\n  \"k\": []\n}");
+}
+
+std::string nested(std::size_t levels, const char* open, const char* close) {
+  std::string text;
+  for (std::size_t i = 0; i < levels; ++i) text += open;
+  for (std::size_t i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+TEST_F(StoreFacilityTest, NoFileContentEndsTheProgramAndAnUnreadableOneIsKeptBeside) {
+  const std::vector<std::pair<std::string, std::string>> shapes = {
+      {"typo by hand", R"({"settings": {"theme": "dark",}, "mine": 1)"},
+      {"deep lists", "{\"settings\": " + nested(100000, "[", "]") + "}"},
+      {"deep objects", "{\"settings\": " + nested(100000, "{\"a\":", "}") + "}"},
+      {"one level too deep", nested(platform::json::kMaxNesting + 1, "[", "]")},
+      {"a list", "[1, 2]"},
+      {"a text", "\"settings\""},
+      {"invalid UTF-8", "{\"settings\": \"\xff\xfe\"}"},
+      {"a lone surrogate", R"({"settings": "\ud800"})"},
+      {"a NUL byte", std::string("{\"a\":\0}", 7)},
+      {"empty", ""},
+  };
+  const auto file = xdg_.data_dir() / "settings.json";
+  for (const auto& [shape, text] : shapes) {
+    SCOPED_TRACE(shape);
+    platform::StoreFacility fresh;
+    fresh.init(host_);
+    std::filesystem::remove(file.string() + ".bad");
+    write(file, text);
+    Answer opened = call(fresh, "load", {{"path", "settings.json"}});
+    ASSERT_TRUE(opened.ok) << opened.payload;
+    EXPECT_EQ(call(fresh, "length", {{"rid", opened.json()}}).payload, "0");
+    ::testing::internal::CaptureStderr();
+    fresh.on_exit();  // a write with nothing changed
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(file.string() + ".bad"), text);
+    EXPECT_EQ(read_file(file), "{}");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("settings.json.bad"), std::string::npos) << said;
+  }
+}
+
+TEST_F(StoreFacilityTest, OnlyTheNewestUnreadableVersionIsKept) {
+  const auto file = xdg_.data_dir() / "graph.json";
+  for (const char* text : {"{first", "{second"}) {
+    write(file, text);
+    platform::StoreFacility fresh;
+    fresh.init(host_);
+    Json rid = call(fresh, "load", {{"path", "graph.json"}}).json();
+    ASSERT_TRUE(call(fresh, "set", {{"rid", rid}, {"key", "graphPositions"}, {"value", Json::object()}}).ok);
+    ASSERT_TRUE(call(fresh, "save", {{"rid", rid}}).ok);
+    ASSERT_TRUE(call(fresh, "save", {{"rid", rid}}).ok);  // a later write keeps nothing more
+    fresh.on_exit();
+  }
+  EXPECT_EQ(read_file(file.string() + ".bad"), "{second");
+  EXPECT_EQ(read_file(file), "{\n  \"graphPositions\": {}\n}");
+  // A readable file is simply replaced.
+  std::filesystem::remove(file.string() + ".bad");
+  platform::StoreFacility again;
+  again.init(host_);
+  call(again, "load", {{"path", "graph.json"}});
+  again.on_exit();
+  EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+}
+
+TEST_F(StoreFacilityTest, AFolderOrPipeInTheFilesPlaceOpensEmptyAndStaysWhere) {
+  const auto folder = xdg_.data_dir() / "folder.json";
+  std::filesystem::create_directories(folder / "inside");
+  ASSERT_EQ(::mkfifo((xdg_.data_dir() / "pipe.json").c_str(), 0600), 0);
+  for (const char* name : {"folder.json", "pipe.json"}) {
+    SCOPED_TRACE(name);
+    Json rid = load(name);  // a pipe without a writer must not hang the opening
+    EXPECT_EQ(on(rid, "length").payload, "0");
+    EXPECT_FALSE(std::filesystem::exists(xdg_.data_dir() / (std::string(name) + ".bad")));
+  }
+  Answer saved = on(load("folder.json"), "save");
+  EXPECT_FALSE(saved.ok);
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "inside"));
+}
+
+TEST_F(StoreFacilityTest, StaleTemporaryCopiesOfOursGoAtStart) {
+  const auto dir = xdg_.data_dir();
+  const std::vector<std::pair<std::string, bool>> names = {
+      {".settings.json.tmp-a1B2c3", false}, {".graph.json.tmp-ZZZZZZ", false},
+      {"settings.json.tmp-a1B2c3", true},   {".settings.json.tmp-a1B2c", true},
+      {".settings.json.tmp-a1B2c3d", true}, {"settings.json.Xy12Ab", true},
+      {".hidden", true},                    {"notes.md", true},
+  };
+  for (const auto& [name, stays] : names) write(dir / name, "x");
+  platform::StoreFacility fresh;
+  fresh.init(host_);
+  for (const auto& [name, stays] : names) EXPECT_EQ(std::filesystem::exists(dir / name), stays) << name;
+}
+
+TEST_F(StoreFacilityTest, AFileOverTheSizeLimitIsMalformed) {
+  const auto file = xdg_.data_dir() / "huge.json";
+  write(file, "{}");
+  // Sparse: over the limit without writing it all.
+  std::filesystem::resize_file(file, platform::kMaxStoreFileBytes + 1);
+  EXPECT_EQ(on(load("huge.json"), "length").payload, "0");
+  ::testing::internal::CaptureStderr();
+  store_.on_exit();
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::filesystem::file_size(file.string() + ".bad"), platform::kMaxStoreFileBytes + 1);
+  EXPECT_EQ(read_file(file), "{}");
 }
 
 }  // namespace

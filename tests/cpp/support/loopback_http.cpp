@@ -75,7 +75,7 @@ LoopbackHttpServer::LoopbackHttpServer(ReplyScript script) : script_(std::move(s
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
   socklen_t len = sizeof addr;
-  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 8) != 0 ||
+  if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 256) != 0 ||
       ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
     throw std::runtime_error("bind");
   port_ = ntohs(addr.sin_port);
@@ -108,9 +108,13 @@ void LoopbackHttpServer::serve() {
     if (::poll(&p, 1, 20) <= 0) continue;
     int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    answer(fd);
-    ::close(fd);
+    // Each connection on its own thread, so many clients can be held at once.
+    connections_.emplace_back([this, fd] {
+      answer(fd);
+      ::close(fd);
+    });
   }
+  for (auto& t : connections_) t.join();
 }
 
 void LoopbackHttpServer::answer(int fd) {

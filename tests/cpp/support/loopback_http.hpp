@@ -1,6 +1,7 @@
 #pragma once
 // A scripted HTTP server on 127.0.0.1 for tests: records each request byte for byte and
 // answers it with timed pieces of raw reply, so slow and broken services can be played.
+// Connections are served side by side.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -59,6 +60,7 @@ class LoopbackHttpServer {
   bool stop_ = false;
   std::vector<RecordedRequest> requests_;
   std::thread thread_;
+  std::vector<std::thread> connections_;  // owned by the serving thread
 };
 
 }  // namespace quorvane::testing

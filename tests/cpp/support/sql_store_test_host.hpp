@@ -11,6 +11,7 @@
 
 #include "platform/facility.hpp"
 #include "platform/runtime.hpp"
+#include "support/answer_collector.hpp"
 
 namespace sqlstore_test {
 
@@ -34,13 +35,7 @@ class FacilityTestHost final : public platform::FacilityHost {
   std::vector<std::pair<std::string, Json>> events_;
 };
 
-// A settled call: ok with the answer's JSON, or the error text.
-struct Answer {
-  bool ok = false;
-  std::string payload;  // compact JSON when ok, else the error text
-  bool settled = false;
-  Json json() const { return Json::parse(payload); }
-};
+using quorvane::testing::Answer;
 
 // Calls `facility.handle(command, ...)` as the IPC layer would; the future holds the answer.
 std::future<Answer> start_call(platform::Facility& facility, const std::string& command, Json args);

@@ -6,7 +6,10 @@ import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { afterEach } from "node:test";
 import { Session } from "./webdriver.mjs";
+import { WAIT_FLOOR_MS, sleep, waitUntil } from "./wait.mjs";
+import { forgetToasts, recordToasts } from "./toasts.mjs";
 
 export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 const buildDir = process.env.QUORVANE_BUILD_DIR ?? path.join(repoRoot, "build");
@@ -18,9 +21,22 @@ export const binaries = {
 
 export const APP_ID = "com.quorvane.desktop";
 
+// Every home made here is removed when the test file's process ends.
+const homes = new Set();
+process.on("exit", () => {
+  for (const home of homes) {
+    try {
+      fs.rmSync(home, { recursive: true, force: true });
+    } catch {
+      // A home a test left frozen (chattr +i) stays; the system's temp cleaning takes it.
+    }
+  }
+});
+
 /** A fresh home folder with the program's per-user folders named. */
 export function makeHome(prefix = "qv-e2e-") {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  homes.add(home);
   return {
     home,
     configDir: path.join(home, ".config", APP_ID),
@@ -41,7 +57,9 @@ function freePort() {
   });
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// A busy machine starts a web view slowly; an ending program may flush its stores for a while.
+const STARTUP_MS = Math.max(60000, WAIT_FLOOR_MS);
+const EXIT_MS = 30000;
 
 function envFor(home, extra = {}) {
   const env = { ...process.env, HOME: home, ...extra };
@@ -49,9 +67,61 @@ function envFor(home, extra = {}) {
   return env;
 }
 
+// The programs started by launchApp that are still open.
+const openApps = new Set();
+
+// A test that failed half-way must not hand its open dialog, held keys or half-done page to the
+// next one: after a failure the page starts afresh. Tests that pass keep the page as they left it
+// (a file's tests may build on each other), with their recorded toasts marked taken.
+// (Only under the test runner: the benchmarks use this harness as plain scripts.)
+const underTestRunner = Boolean(process.env.NODE_TEST_CONTEXT) || process.execArgv.includes("--test");
+if (underTestRunner) afterEach(async (t) => {
+  for (const app of openApps) {
+    const { session } = app;
+    try {
+      if (t.passed === false) {
+        await session.releaseActions();
+        await session.refresh();
+        await waitForApp(session);
+      } else {
+        await forgetToasts(session);
+      }
+    } catch {
+      // A window the test closed itself has nothing to clean.
+    }
+  }
+});
+
+/** The pids of the processes whose parent is `pid`, read from /proc. */
+function childrenOf(pid) {
+  const found = [];
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
+      // The command name in parentheses may hold spaces; the parent pid is the second field after it.
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === pid) found.push(Number(entry));
+    } catch {
+      // The process ended while we read.
+    }
+  }
+  return found;
+}
+
+/** Whether `pid` still runs (a zombie has ended: it only waits for its parent to reap it). */
+function running(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+    return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";
+  } catch {
+    return false;
+  }
+}
+
 /**
  * Launches the program through WebKitWebDriver and waits for the page.
- * Answers { session, dirs, logs(), close() }.
+ * Answers { session, dirs, driverPid, programPid, logs(), close() }.
  */
 export async function launchApp({ dirs = makeHome(), env = {}, waitForPage = true } = {}) {
   const port = await freePort();
@@ -62,51 +132,82 @@ export async function launchApp({ dirs = makeHome(), env = {}, waitForPage = tru
   let output = "";
   driver.stdout.on("data", (d) => (output += d));
   driver.stderr.on("data", (d) => (output += d));
-  const driverExit = new Promise((r) => driver.on("exit", r));
+  let driverDone = false;
+  const driverExit = new Promise((r) => driver.on("exit", () => r((driverDone = true))));
   const base = `http://127.0.0.1:${port}`;
-  for (let i = 0; ; i++) {
+  const end = Date.now() + STARTUP_MS;
+  for (;;) {
     try {
       const res = await fetch(base + "/status");
       if (res.ok) break;
     } catch {}
-    if (i > 100) throw new Error("WebKitWebDriver did not start: " + output);
+    if (driverDone || Date.now() > end) {
+      driver.kill("SIGKILL");
+      throw new Error(`WebKitWebDriver did not answer on port ${port} within ${STARTUP_MS} ms: ${output}`);
+    }
     await sleep(50);
   }
   const session = await Session.create(base, {
     "webkitgtk:browserOptions": { binary: binaries.e2e, args: [] },
   });
-  if (waitForPage) await waitForApp(session);
+  const programPid = childrenOf(driver.pid).find((pid) => {
+    try {
+      return fs.readlinkSync(`/proc/${pid}/exe`) === fs.realpathSync(binaries.e2e);
+    } catch {
+      return false;
+    }
+  });
   let closed = false;
-  return {
+  const app = {
     session,
     dirs,
     driverPid: driver.pid,
+    programPid,
     logs: () => output,
-    /** Closes the window (the program exits) and stops the driver. */
+    /** Closes the window, waits until the program has ended (its exit writes done) and stops the driver. */
     async close() {
       if (closed) return;
       closed = true;
+      openApps.delete(app);
       try {
         await session.closeWindow();
       } catch {}
       try {
         await session.end();
       } catch {}
-      driver.kill("SIGTERM");
-      await Promise.race([driverExit, sleep(3000)]);
-      // Give the program its exit writes before anyone reads the files.
-      await sleep(300);
+      let failure = null;
+      if (programPid !== undefined) {
+        try {
+          await waitUntil(() => !running(programPid), EXIT_MS, `the program (pid ${programPid}) to exit`, 20);
+        } catch (e) {
+          failure = e;
+          process.kill(programPid, "SIGKILL");
+        }
+      }
+      if (!driverDone) driver.kill("SIGTERM");
+      await Promise.race([driverExit, sleep(EXIT_MS)]);
+      if (!driverDone) driver.kill("SIGKILL");
+      if (failure) throw failure;
     },
   };
+  openApps.add(app);
+  try {
+    if (waitForPage) await waitForApp(session);
+  } catch (e) {
+    await app.close().catch(() => {});
+    throw new Error(`${e.message}\n--- driver and program output:\n${output}`);
+  }
+  return app;
 }
 
-/** Waits until the page API exists and the document has loaded. */
-export async function waitForApp(session, ms = 15000) {
+/** Waits until the page API exists and the document has loaded; then records its toasts. */
+export async function waitForApp(session, ms = STARTUP_MS) {
   await session.waitFor(
     () => session.execute("return document.readyState === 'complete' && !!window.__QUORVANE__"),
     ms,
     "the page to load",
   );
+  await recordToasts(session);
 }
 
 /** Starts the product binary itself; answers { child, exit: Promise<{code, signal}>, stderr() }. */
@@ -127,17 +228,13 @@ export function closeWindowNamed(title = "Quorvane") {
 }
 
 /** Waits until an X window with this title exists. */
-export async function waitForWindow(title = "Quorvane", ms = 15000) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const found = await new Promise((r) =>
-      execFile("xdotool", ["search", "--name", `^${title}$`], (err, out) => r(!err && out.trim().length > 0)),
-    );
-    if (found) return;
-    await sleep(100);
-  }
-  throw new Error(`no window named ${title}`);
+export function waitForWindow(title = "Quorvane", ms = STARTUP_MS) {
+  const found = () => new Promise((r) =>
+    execFile("xdotool", ["search", "--name", `^${title}$`], (err, out) => r(!err && out.trim().length > 0)));
+  return waitUntil(found, ms, `a window named ${title}`);
 }
+
+export { waitUntil };
 
 /** Saves a screenshot under build/e2e-shots/ and answers its path. */
 export async function saveScreenshot(session, name) {

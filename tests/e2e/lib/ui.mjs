@@ -2,24 +2,31 @@
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import { takeToast } from "./toasts.mjs";
 
-export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+export { pendingToasts, recordedToasts } from "./toasts.mjs";
 
-/** Waits until a toast shows `text` (an earlier one may still be fading out beside it); answers its kind. */
-export async function waitToast(session, text, ms = 6000) {
-  return session.waitFor(async () => {
-    for (const el of await session.findAll('[data-testid="toast"]')) {
-      if ((await session.text(el)) === text) return (await session.attribute(el, "data-kind")) ?? "?";
-    }
-    return false;
-  }, ms, `the toast "${text}"`);
+export { sleep } from "./wait.mjs";
+
+/** Waits until a toast reading `text` has shown (it may have gone again); answers its kind. */
+export function waitToast(session, text, ms) {
+  return takeToast(session, text, ms);
 }
 
-export async function waitGone(session, css, ms = 5000) {
+/** Waits until the page runs no finite animation or transition (before a picture meant for people). */
+export async function waitStill(session, ms) {
+  await session.waitFor(
+    () => session.execute("return document.getAnimations().every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity)"),
+    ms,
+    "the page's animations to finish",
+  );
+}
+
+export async function waitGone(session, css, ms) {
   await session.waitFor(async () => (await session.findAll(css)).length === 0, ms, `${css} to go away`);
 }
 
-export async function waitShown(session, css, ms = 5000) {
+export async function waitShown(session, css, ms) {
   return session.waitFor(async () => (await session.findAll(css))[0], ms, `${css} to show`);
 }
 
@@ -32,12 +39,12 @@ export async function hasText(session, text, css = "button, h1, h2, h3, p, span,
   );
 }
 
-export async function waitText(session, text, ms = 5000, css) {
+export async function waitText(session, text, ms, css) {
   await session.waitFor(() => hasText(session, text, css), ms, `"${text}" on screen`);
 }
 
 /** The button inside `scope` whose visible text is exactly `label` (waits for it to show). */
-export async function buttonIn(session, scope, label, ms = 3000) {
+export async function buttonIn(session, scope, label, ms) {
   return session.waitFor(async () => {
     for (const el of await session.findAll(`${scope} button`)) if ((await session.text(el)).trim() === label) return el;
     return false;

@@ -1,4 +1,7 @@
 // A small W3C WebDriver client over fetch: enough to drive our window.
+import { WAIT_FLOOR_MS, waitUntil } from "./wait.mjs";
+
+export { WAIT_FLOOR_MS };
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 export class WebDriverError extends Error {}
@@ -91,19 +94,8 @@ export class Session {
     return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
   }
 
-  // Polls `fn` until it returns a truthy value or `ms` pass.
-  async waitFor(fn, ms = 10000, what = "condition") {
-    const end = Date.now() + ms;
-    let last;
-    while (Date.now() < end) {
-      try {
-        last = await fn();
-        if (last) return last;
-      } catch (e) {
-        last = e;
-      }
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    throw new Error(`timed out waiting for ${what}: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+  // Polls `fn` until it returns a truthy value or `ms` (at least WAIT_FLOOR_MS) pass.
+  waitFor(fn, ms = WAIT_FLOOR_MS, what = "condition") {
+    return waitUntil(fn, ms, what);
   }
 }

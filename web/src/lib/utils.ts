@@ -39,3 +39,8 @@ export function truncateText(text: string, n: number): string {
 export function nowIso(): string {
   return new Date().toISOString();
 }
+
+/** The text of a failure: an error's message, or the value itself (host commands reject with text). */
+export function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}

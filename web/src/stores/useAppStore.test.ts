@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { waitUntil } from "@/test/testKit";
 
 let native: NativeStandIn;
 let stored: Map<string, unknown>;
@@ -9,12 +10,9 @@ async function freshModule() {
   return import("./useAppStore");
 }
 
-// Lets the queued persists and the binding's dynamic import run to the end.
-async function settle() {
-  for (let i = 0; i < 20; i++) await new Promise((r) => setTimeout(r, 0));
-}
-
+// The save's delay runs on fake timers: a test moves it on, and no save outlives its test.
 beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   native = installNativeStandIn();
   stored = new Map();
   native.on("plugin:store|load", () => 7);
@@ -22,7 +20,9 @@ beforeEach(() => {
   native.on("plugin:store|set", ({ key, value }) => void stored.set(key as string, value));
   native.on("plugin:store|save", () => null);
 });
-afterEach(() => {
+afterEach(async () => {
+  // Runs a save still waiting, while this test's stand-in answers it.
+  await vi.runOnlyPendingTimersAsync();
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -35,14 +35,17 @@ describe("updateSettings and persistSettings", () => {
     updateSettings({ theme: "system" });
     updateSettings({ theme: "dark", extra: 1 });
     expect(useAppStore.getState().settings).toEqual({ ...DEFAULT_SETTINGS, theme: "dark", extra: 1 });
-    await vi.waitFor(() => expect(native.callsOf("plugin:store|set")).toHaveLength(3));
+    // Waits without moving the fake clock, so the save's delay is measured from here.
+    await waitUntil(() => native.callsOf("plugin:store|set").length === 3, "three writes");
     expect(native.callsOf("plugin:store|load")[0].args).toEqual({ path: "settings.json" });
     expect(native.callsOf("plugin:store|set").map((c) => (c.args.value as { theme: string }).theme)).toEqual([
       "light", "system", "dark",
     ]);
     expect(stored.get("settings")).toEqual({ ...DEFAULT_SETTINGS, theme: "dark", extra: 1 });
     expect(native.callsOf("plugin:store|save")).toHaveLength(0);
-    await new Promise((r) => setTimeout(r, 550));
+    await vi.advanceTimersByTimeAsync(499);
+    expect(native.callsOf("plugin:store|save")).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
     expect(native.callsOf("plugin:store|save")).toEqual([{ cmd: "plugin:store|save", args: { rid: 7 } }]);
   });
 
@@ -73,7 +76,8 @@ describe("loadSettings", () => {
     if (value !== undefined) stored.set("settings", value);
     const { useAppStore, loadSettings, DEFAULT_SETTINGS } = await freshModule();
     await loadSettings();
-    await settle();
+    // Any persist would be queued by now; let it run to its end before looking.
+    await vi.dynamicImportSettled();
     expect(useAppStore.getState().settings).toEqual(DEFAULT_SETTINGS);
     expect(native.callsOf("plugin:store|set")).toEqual([]);
   });

@@ -94,6 +94,18 @@ describe("writes go to the database first, memory after success", () => {
     ]);
   });
 
+  it("a reload that lands between the insert and the list update leaves the note in the list once", async () => {
+    const store = await freshStore();
+    store.setState({ notes: [note("old")] });
+    native.on("plugin:sql|select", () => [row("new"), row("old")]);
+    native.on("plugin:sql|execute", async () => {
+      await store.getState().loadNotes();
+      return [1, 1];
+    });
+    expect(await store.getState().addNote(note("new"))).toBe(true);
+    expect(store.getState().notes.map((n) => n.id)).toEqual(["new", "old"]);
+  });
+
   it("updateNote sends the update and merges the change with a fresh updated_at", async () => {
     const store = await freshStore();
     store.setState({ notes: [note("a"), note("b")] });

@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { keptDatabase } from "@/lib/sql";
 import { noteFromRow, type Note, type NoteRow } from "@/lib/note";
-import { nowIso } from "@/lib/utils";
+import { errorText, nowIso } from "@/lib/utils";
 import { buildNoteInsert, buildNoteUpdate, DELETE_NOTE, SELECT_NOTES } from "./noteStatements";
 
 const WEEK_MS = 604_800_000;
@@ -13,6 +13,8 @@ export interface NoteState {
   notes: Note[];
   loading: boolean;
   loaded: boolean;
+  /** The failure text of the last load, or null when it succeeded (or none ran yet). */
+  loadError: string | null;
   selectedNote: Note | null;
   searchQuery: string;
   /** Replaces `notes` by the database's rows; answers whether the load succeeded. */
@@ -35,6 +37,7 @@ export const useNoteStore = create<NoteState>((set, get) => ({
   notes: [],
   loading: false,
   loaded: false,
+  loadError: null,
   selectedNote: null,
   searchQuery: "",
 
@@ -44,11 +47,11 @@ export const useNoteStore = create<NoteState>((set, get) => ({
       const db = await getNoteDb();
       const rows = await db.select<NoteRow>(SELECT_NOTES);
       const notes = rows.map(noteFromRow);
-      set({ notes, loaded: true, loading: false });
+      set({ notes, loaded: true, loading: false, loadError: null });
       return true;
     } catch (error) {
       console.error("Failed to load notes:", error);
-      set({ loading: false, loaded: true });
+      set({ loading: false, loaded: true, loadError: errorText(error) });
       return false;
     }
   },
@@ -58,7 +61,8 @@ export const useNoteStore = create<NoteState>((set, get) => ({
       const db = await getNoteDb();
       const { query, values } = buildNoteInsert(note);
       await db.execute(query, values);
-      set((state) => ({ notes: [note, ...state.notes] }));
+      // A reload that already read the new row may have landed first: the id stays once.
+      set((state) => ({ notes: [note, ...state.notes.filter((n) => n.id !== note.id)] }));
       return true;
     } catch (error) {
       console.error("Failed to add note:", error);

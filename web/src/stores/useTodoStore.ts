@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import { keptDatabase } from "@/lib/sql";
+import { errorText } from "@/lib/utils";
 
 /** A task of the dashboard's list, in page form. */
 export interface Todo {
@@ -38,6 +39,8 @@ export const getTodoDb = keptDatabase();
 export interface TodoState {
   todos: Todo[];
   loaded: boolean;
+  /** The failure text of the last load, or null when it succeeded (or none ran yet). */
+  loadError: string | null;
   loadTodos: () => Promise<void>;
   addTodo: (text: string, noteId?: string) => Promise<void>;
   toggleTodo: (id: string) => Promise<void>;
@@ -47,14 +50,16 @@ export interface TodoState {
 export const useTodoStore = create<TodoState>((set, get) => ({
   todos: [],
   loaded: false,
+  loadError: null,
 
   loadTodos: async () => {
     try {
       const db = await getTodoDb();
       const rows = await db.select(SELECT_TODOS);
-      set({ todos: rows.map(rowToTodo), loaded: true });
+      set({ todos: rows.map(rowToTodo), loaded: true, loadError: null });
     } catch (error) {
       console.error("Failed to load todos:", error);
+      set({ loadError: errorText(error) });
     }
   },
 

@@ -12,11 +12,21 @@ export interface NativeStandIn {
   callsOf(cmd: string): RecordedCall[];
   /** Answers the command with the handler's value; a thrown value rejects the call with it. */
   on(cmd: string, handler: Handler): void;
+  /** How many calls have not been answered yet. */
+  pending(): number;
+}
+
+let current: NativeStandIn | null = null;
+
+/** The stand-in the running test installed last, if any. */
+export function currentStandIn(): NativeStandIn | null {
+  return current;
 }
 
 export function installNativeStandIn(): NativeStandIn {
   const calls: RecordedCall[] = [];
   const handlers = new Map<string, Handler>();
+  let inFlight = 0;
   handlers.set("plugin:sql|load", (args) => args.db);
   handlers.set("plugin:sql|execute", () => [1, 0]);
   handlers.set("plugin:sql|select", () => []);
@@ -26,14 +36,21 @@ export function installNativeStandIn(): NativeStandIn {
       calls.push({ cmd, args });
       const handler = handlers.get(cmd);
       if (!handler) throw `Command ${cmd} not found`;
-      return handler(args);
+      inFlight++;
+      try {
+        return await handler(args);
+      } finally {
+        inFlight--;
+      }
     },
     transformCallback: () => 1,
     unregisterCallback: () => {},
   };
-  return {
+  current = {
     calls,
     callsOf: (cmd) => calls.filter((c) => c.cmd === cmd),
     on: (cmd, handler) => handlers.set(cmd, handler),
+    pending: () => inFlight,
   };
+  return current;
 }

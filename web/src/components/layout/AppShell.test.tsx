@@ -1,14 +1,10 @@
 import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { byLabel, byText, click, mount, settle, typeInto, unmount, waitUntil } from "@/test/testKit";
 import type { Note } from "@/lib/note";
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 let native: NativeStandIn;
-let root: Root;
-let container: HTMLDivElement;
 
 const stored: Note = {
   id: "n1", title: "Stored", content: "stored body", tags: ["work"], entities: ["E"], connections: [],
@@ -19,54 +15,11 @@ async function mountShell() {
   vi.resetModules();
   const { AppShell } = await import("./AppShell");
   const { useAppStore } = await import("@/stores/useAppStore");
-  container = document.createElement("div");
-  document.body.appendChild(container);
-  root = createRoot(container);
-  await act(async () => root.render(<AppShell />));
-  await flush();
+  await mount(<AppShell />);
   return { useAppStore };
 }
 
-async function flush() {
-  await act(async () => {
-    for (let i = 0; i < 10; i++) await new Promise((r) => setTimeout(r, 0));
-  });
-}
-
-// Polls through act() until `done` holds: for work behind a lazily loaded module.
-async function waitUntil(done: () => boolean, ms = 5000) {
-  const end = Date.now() + ms;
-  while (!done()) {
-    if (Date.now() > end) throw new Error("timed out waiting in the page");
-    await flush();
-  }
-}
-
-function byText(text: string, selector = "button"): HTMLElement {
-  const found = [...document.querySelectorAll<HTMLElement>(selector)].find((el) => el.textContent?.trim() === text);
-  if (!found) throw new Error(`no ${selector} "${text}"`);
-  return found;
-}
-
-function byLabel(label: string): HTMLElement {
-  const found = document.querySelector<HTMLElement>(`[aria-label="${label}"]`);
-  if (!found) throw new Error(`no element labelled "${label}"`);
-  return found;
-}
-
-async function type(label: string, value: string) {
-  const el = byLabel(label) as HTMLInputElement | HTMLTextAreaElement;
-  const setter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value")!.set!;
-  await act(async () => {
-    setter.call(el, value);
-    el.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-}
-
-async function click(el: HTMLElement) {
-  await act(async () => el.click());
-  await flush();
-}
+const type = (label: string, value: string) => typeInto(byLabel(label), value);
 
 function inserts() {
   return native.callsOf("plugin:sql|execute").filter((c) => String(c.args.query).startsWith("INSERT"));
@@ -84,9 +37,8 @@ beforeEach(() => {
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 
-afterEach(async () => {
-  await act(async () => root.unmount());
-  container.remove();
+afterEach(() => {
+  unmount();
   vi.restoreAllMocks();
 });
 
@@ -132,7 +84,7 @@ describe("capture save", () => {
     await click(byText("Cancel"));
     await act(async () => useAppStore.getState().setCaptureOpen(true));
     await act(async () => answer({ summary: "late", tags: ["late"], entities: [], connections: [] }));
-    await flush();
+    await settle();
     expect(document.body.textContent).not.toContain("late");
     expect(byText("AI Analyze")).toBeTruthy();
   });
@@ -151,7 +103,7 @@ describe("editor save", () => {
     const statements = native.callsOf("plugin:sql|execute").map((c) => String(c.args.query));
     expect(statements.some((q) => q.startsWith(verb))).toBe(true);
     expect(toast()?.textContent).toBe(text);
-    await act(async () => new Promise((r) => setTimeout(r, 600))); // the exit animation
+    await waitUntil(() => !document.querySelector('[role="dialog"]'), "the editor's exit animation to end");
     expect(document.querySelector('[role="dialog"]')).toBeNull();
   });
 
@@ -239,7 +191,7 @@ describe("picture capture", () => {
     await mountShell();
     await click(byLabel("Capture"));
     await click(byText("Screenshot"));
-    await waitUntil(() => document.body.textContent?.includes("✓ Image selected") ?? false);
+    await waitUntil(() => document.body.textContent?.includes("✓ Image selected") ?? false, "the picked picture");
     expect(native.callsOf("plugin:dialog|open")[0].args).toEqual({
       options: { multiple: false, filters: [{ name: "Images", extensions: ["png", "jpg", "jpeg", "gif", "bmp"] }] },
     });
@@ -259,8 +211,8 @@ describe("picture capture", () => {
     await mountShell();
     await click(byLabel("Capture"));
     await click(byText("Screenshot"));
-    await waitUntil(() => native.callsOf("plugin:dialog|open").length > 0);
-    await flush();
+    await waitUntil(() => native.callsOf("plugin:dialog|open").length > 0, "the file dialog call");
+    await settle();
     expect(document.querySelector('[data-testid="picture-panel"]')?.textContent).toContain(panel);
     expect(document.querySelector('[role="alert"]')?.textContent ?? null).toBe(alert);
   });

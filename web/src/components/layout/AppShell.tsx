@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from "react";
-import { AnimatePresence, motion } from "motion/react";
+import { AnimatePresence } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import { QuickCapture } from "@/features/capture/QuickCapture";
 import { NoteEditor } from "@/features/editor/NoteEditor";
 import type { AiResponse } from "@/lib/ai";
@@ -13,7 +14,9 @@ import { Sidebar } from "./Sidebar";
 import { Toast } from "./Toast";
 import { renderView } from "./renderView";
 import { loadNotesWithWelcome } from "./welcomeNote";
+import { requestSearchFocus } from "@/features/search/searchFocus";
 import { useReloadKey } from "./useReloadKey";
+import { useSearchKey } from "./useSearchKey";
 import { useTheme } from "./useTheme";
 import { useToast } from "./useToast";
 
@@ -27,6 +30,8 @@ export function AppShell() {
   const theme = useAppStore((s) => s.settings.theme);
   const addNote = useNoteStore((s) => s.addNote);
   const updateNote = useNoteStore((s) => s.updateNote);
+  const loadError = useNoteStore((s) => s.loadError);
+  const dialogOpen = useAppStore((s) => s.captureOpen || s.settingsOpen) || editorOpen;
   const { message, showToast } = useToast();
 
   useEffect(() => {
@@ -36,7 +41,18 @@ export function AppShell() {
     return () => clearInterval(timer);
   }, []);
 
+  // A database that cannot be read says so once, in the database's own words.
+  useEffect(() => {
+    if (loadError) showToast(loadError, "error");
+  }, [loadError, showToast]);
+
+  const showSearch = useCallback(() => {
+    setActiveView("search");
+    requestSearchFocus();
+  }, []);
+
   useReloadKey();
+  useSearchKey(showSearch, dialogOpen);
   useTheme(theme);
 
   const openNewNote = useCallback(() => {
@@ -78,7 +94,7 @@ export function AppShell() {
         <Sidebar activeView={activeView} onViewChange={setActiveView} />
         <main className="relative flex-1 overflow-hidden">
           <AnimatePresence mode="wait">
-            <motion.div
+            <MotionLayer
               key={activeView}
               initial={{ opacity: 0, y: 8 }}
               animate={{ opacity: 1, y: 0 }}
@@ -90,7 +106,7 @@ export function AppShell() {
               <ErrorBoundary>
                 {renderView(activeView, { onNewNote: openNewNote, onOpenNote: openNote, onNavigate: setActiveView })}
               </ErrorBoundary>
-            </motion.div>
+            </MotionLayer>
           </AnimatePresence>
         </main>
       </div>

@@ -1,13 +1,16 @@
 import { useEffect, useRef, useState } from "react";
 import { AnimatePresence, motion } from "motion/react";
-import {
-  Camera, Image as ImageIcon, LoaderCircle, Mic, Send, Sparkles, Square, TriangleAlert, Type, X,
-} from "lucide-react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
+import { Camera, Image as ImageIcon, LoaderCircle, Mic, Send, Sparkles, Square, Type, X } from "lucide-react";
+import { AnalyseButton } from "@/components/ui/AnalyseButton";
 import { Badge } from "@/components/ui/Badge";
 import { Button } from "@/components/ui/Button";
+import { ErrorLine } from "@/components/ui/ErrorLine";
 import { Input } from "@/components/ui/Input";
-import { analysisErrorText, processWithAi, type AiResponse } from "@/lib/ai";
-import { cn } from "@/lib/utils";
+import { useDialogFocus } from "@/components/ui/useDialogFocus";
+import type { AiResponse } from "@/lib/ai";
+import { useAnalysis } from "@/lib/useAnalysis";
+import { useStaleGuard } from "@/lib/useStaleGuard";
 import { useAppStore } from "@/stores/useAppStore";
 import { FILE_DIALOG_UNAVAILABLE, pickPicture, pictureFileName, pictureLabel } from "./pictureChoice";
 import { MICROPHONE_DENIED, startVoiceRecording, voiceRecordingText, type VoiceSession } from "./voiceRecording";
@@ -27,21 +30,25 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
   const [title, setTitle] = useState("");
   const [tags, setTags] = useState<string[]>([]);
   const [summary, setSummary] = useState("");
-  const [analysing, setAnalysing] = useState(false);
   const [saving, setSaving] = useState(false);
-  const [error, setError] = useState("");
   const [mode, setMode] = useState<Mode>("text");
   const [recording, setRecording] = useState(false);
   const [picturePath, setPicturePath] = useState("");
 
   const session = useRef<VoiceSession | null>(null);
-  // Bumped by every reset: answers that belong to an earlier content are dropped.
-  const generation = useRef(0);
+  // Renewed by every reset.
+  const guard = useStaleGuard();
+  const { analysing, error, setError, analyse, clear: clearAnalysis } = useAnalysis(text, guard, {
+    onSummary: setSummary,
+    onTags: setTags,
+  });
   const textArea = useRef<HTMLTextAreaElement>(null);
+  const dialog = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     if (open && mode === "text") textArea.current?.focus();
   }, [open, mode]);
+  useDialogFocus(dialog, open, textArea);
 
   // The microphone is never left on when the page goes away.
   useEffect(() => () => session.current?.discard(), []);
@@ -49,15 +56,14 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
   const blank = !text.trim();
 
   function reset() {
-    generation.current += 1;
+    guard.renew();
     setText("");
     setTitle("");
     setSummary("");
-    setError("");
+    clearAnalysis();
     setPicturePath("");
     setTags([]);
     setMode("text");
-    setAnalysing(false);
     if (session.current) {
       session.current.discard();
       session.current = null;
@@ -84,25 +90,8 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
     setCaptureOpen(false);
   }
 
-  async function analyse() {
-    if (blank || analysing) return;
-    const mine = generation.current;
-    setAnalysing(true);
-    setError("");
-    try {
-      const answer = await processWithAi(text, useAppStore.getState().settings);
-      if (mine !== generation.current) return;
-      if (answer.summary) setSummary(answer.summary);
-      if (answer.tags?.length) setTags(answer.tags);
-    } catch (e) {
-      if (mine !== generation.current) return;
-      setError(analysisErrorText(e));
-    }
-    setAnalysing(false);
-  }
-
   async function startRecording() {
-    const mine = generation.current;
+    const mine = guard.ticket();
     let started: VoiceSession;
     try {
       started = await startVoiceRecording((bytes) => {
@@ -117,7 +106,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
       return;
     }
     // Closed while the microphone was being granted: release it at once.
-    if (mine !== generation.current) {
+    if (guard.isStale(mine)) {
       started.discard();
       return;
     }
@@ -130,15 +119,15 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
   }
 
   async function choosePicture() {
-    const mine = generation.current;
+    const mine = guard.ticket();
     try {
       const path = await pickPicture();
-      if (path === null || mine !== generation.current) return;
+      if (path === null || guard.isStale(mine)) return;
       setText("[Screenshot: " + pictureFileName(path) + "]");
       setTitle("Screenshot - " + new Date().toLocaleDateString());
       setPicturePath(path);
     } catch {
-      if (mine === generation.current) setError(FILE_DIALOG_UNAVAILABLE);
+      if (!guard.isStale(mine)) setError(FILE_DIALOG_UNAVAILABLE);
     }
   }
 
@@ -156,7 +145,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <MotionLayer
           className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
           initial={{ opacity: 0, scale: 0.95 }}
           animate={{ opacity: 1, scale: 1 }}
@@ -165,6 +154,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
           data-testid="capture-overlay"
         >
           <motion.div
+            ref={dialog}
             role="dialog"
             aria-modal="true"
             aria-label="Quick Capture"
@@ -269,12 +259,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
               </div>
             )}
 
-            {error && (
-              <div role="alert" className="mt-3 flex items-center gap-2 rounded-lg bg-destructive/10 px-3 py-2 text-xs text-destructive">
-                <TriangleAlert className="h-4 w-4 shrink-0" />
-                <span>{error}</span>
-              </div>
-            )}
+            <ErrorLine text={error} className="mt-3" />
 
             {tags.length > 0 && (
               <div className="mt-3 flex flex-wrap gap-1.5" aria-label="Tags">
@@ -289,10 +274,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
             {summary && <p className="mt-2 text-[11px] italic text-primary/70">{summary}</p>}
 
             <div className="mt-4 flex items-center justify-between">
-              <Button variant="ghost" size="sm" onClick={() => void analyse()} disabled={blank || analysing} className="gap-1.5">
-                <Sparkles className={cn("h-4 w-4", analysing && "animate-spin")} />
-                {analysing ? "Analyzing..." : "AI Analyze"}
-              </Button>
+              <AnalyseButton analysing={analysing} blank={blank} onAnalyse={() => void analyse()} />
               <div className="flex gap-2">
                 <Button variant="ghost" size="sm" onClick={close} disabled={saving}>
                   Cancel
@@ -304,7 +286,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
               </div>
             </div>
           </motion.div>
-        </motion.div>
+        </MotionLayer>
       )}
     </AnimatePresence>
   );

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn } from "@/test/nativeStandIn";
-import { all, byText, click, mount, pageText, unmount } from "@/features/notes/testKit";
+import { all, byText, click, mount, pageText, unmount } from "@/test/testKit";
 
 function note(i: number, extra: Partial<Note> = {}): Note {
   const t = new Date(Date.now() - i * 60_000).toISOString();

@@ -7,6 +7,7 @@ import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/Card";
 import type { Note } from "@/lib/note";
 import { formatDate } from "@/lib/utils";
 import { useFocusStore } from "@/stores/useFocusStore";
+import { NOTES_LOAD_FAILED } from "@/stores/loadFailureTexts";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { useTodoStore } from "@/stores/useTodoStore";
 import { TaskList } from "@/features/tasks/TaskList";
@@ -20,6 +21,7 @@ export interface DashboardViewProps {
 
 export function DashboardView({ onNewNote, onOpenNote, onNavigate }: DashboardViewProps) {
   const notes = useNoteStore((s) => s.notes);
+  const loadError = useNoteStore((s) => s.loadError);
   const session = useFocusStore((s) => s.currentSession);
   // Subscribed so the view is drawn again when the to-do store changes.
   const todosLoaded = useTodoStore((s) => s.loaded);
@@ -47,7 +49,7 @@ export function DashboardView({ onNewNote, onOpenNote, onNavigate }: DashboardVi
             {counts.notes} notes · {counts.connections} connections
           </p>
         </div>
-        <Button size="sm" onClick={onNewNote} className="gap-2">
+        <Button size="sm" onClick={onNewNote} className="gap-2" data-testid="new-note">
           <Plus className="h-3.5 w-3.5" />
           New Note
         </Button>
@@ -86,6 +88,10 @@ export function DashboardView({ onNewNote, onOpenNote, onNavigate }: DashboardVi
                     <ArrowRight className="h-3 w-3" />
                   </Button>
                 </>
+              ) : loadError ? (
+                <p role="alert" className="py-6 text-center text-xs text-destructive" data-testid="recent-failed" title={loadError}>
+                  {NOTES_LOAD_FAILED}
+                </p>
               ) : (
                 <div className="py-6 text-center">
                   <FileText className="mx-auto h-6 w-6 text-muted-foreground/30" />

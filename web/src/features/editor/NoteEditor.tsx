@@ -1,13 +1,17 @@
 import { useEffect, useRef, useState } from "react";
 import { AnimatePresence, motion } from "motion/react";
-import { Brain, Save, Sparkles, Tag, Trash2, TriangleAlert, X } from "lucide-react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
+import { Brain, Save, Tag, Trash2, X } from "lucide-react";
+import { AnalyseButton } from "@/components/ui/AnalyseButton";
 import { Badge } from "@/components/ui/Badge";
 import { Button } from "@/components/ui/Button";
+import { ErrorLine } from "@/components/ui/ErrorLine";
 import { Input } from "@/components/ui/Input";
-import { analysisErrorText, processWithAi } from "@/lib/ai";
+import { useDialogFocus } from "@/components/ui/useDialogFocus";
 import type { Note } from "@/lib/note";
-import { cn, formatDate, nowIso } from "@/lib/utils";
-import { useAppStore } from "@/stores/useAppStore";
+import { useAnalysis } from "@/lib/useAnalysis";
+import { useStaleGuard } from "@/lib/useStaleGuard";
+import { formatDate, nowIso } from "@/lib/utils";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { buildEditedNote } from "./buildEditedNote";
 import { addTag, mergeTags, removeTag } from "./tags";
@@ -29,21 +33,26 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
   const [tagEntry, setTagEntry] = useState("");
   const [summary, setSummary] = useState("");
   const [saving, setSaving] = useState(false);
-  const [analysing, setAnalysing] = useState(false);
-  const [error, setError] = useState("");
-  // Bumped on every opening: an analysis answer for an earlier opening is dropped.
-  const generation = useRef(0);
+  // Renewed on every opening.
+  const guard = useStaleGuard();
+  const { analysing, error, analyse, clear: clearAnalysis } = useAnalysis(content, guard, {
+    onSummary: setSummary,
+    onTags: (answered) => setTags((current) => mergeTags(current, answered)),
+  });
+  const dialog = useRef<HTMLDivElement>(null);
+  const closeButton = useRef<HTMLButtonElement>(null);
+  // No field takes the focus by itself here; it starts on Close, never on Delete.
+  useDialogFocus(dialog, open, closeButton);
 
   useEffect(() => {
     if (!open) return;
-    generation.current += 1;
+    guard.renew();
     setTitle(note?.title ?? "");
     setContent(note?.content ?? "");
     setTags(note?.tags ?? []);
     setTagEntry("");
     setSummary(note?.summary ?? "");
-    setError("");
-    setAnalysing(false);
+    clearAnalysis();
   }, [open, note]);
 
   const blank = !content.trim();
@@ -55,23 +64,6 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
     const record = buildEditedNote(note, { title, content, tags, summary }, nowIso());
     await onSave(record);
     setSaving(false);
-  }
-
-  async function analyse() {
-    if (blank || analysing) return;
-    const mine = generation.current;
-    setAnalysing(true);
-    setError("");
-    try {
-      const answer = await processWithAi(content, useAppStore.getState().settings);
-      if (mine !== generation.current) return;
-      if (answer.summary) setSummary(answer.summary);
-      if (answer.tags?.length) setTags((current) => mergeTags(current, answer.tags));
-    } catch (e) {
-      if (mine !== generation.current) return;
-      setError(analysisErrorText(e));
-    }
-    setAnalysing(false);
   }
 
   function commitTag() {
@@ -88,7 +80,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <MotionLayer
           className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
@@ -97,6 +89,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
           data-testid="editor-overlay"
         >
           <motion.div
+            ref={dialog}
             role="dialog"
             aria-modal="true"
             aria-label={editing ? "Edit Note" : "New Note"}
@@ -123,7 +116,14 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
                     <Trash2 className="h-4 w-4" />
                   </Button>
                 )}
-                <Button variant="ghost" size="icon" aria-label="Close" onClick={onClose} className="h-8 w-8">
+                <Button
+                  variant="ghost"
+                  size="icon"
+                  aria-label="Close"
+                  onClick={onClose}
+                  className="h-8 w-8"
+                  ref={closeButton}
+                >
                   <X className="h-4 w-4" />
                 </Button>
               </div>
@@ -152,12 +152,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
                 </div>
               )}
 
-              {error && (
-                <div role="alert" className="flex items-center gap-2 rounded-lg bg-destructive/10 px-3 py-2 text-xs text-destructive">
-                  <TriangleAlert className="h-4 w-4 shrink-0" />
-                  <span>{error}</span>
-                </div>
-              )}
+              <ErrorLine text={error} />
 
               <div className="space-y-2">
                 <div className="flex items-center gap-2 text-sm text-muted-foreground">
@@ -200,10 +195,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
             </div>
 
             <div className="flex items-center justify-between border-t border-border/50 px-5 py-3">
-              <Button variant="ghost" size="sm" onClick={() => void analyse()} disabled={blank || analysing} className="gap-1.5">
-                <Sparkles className={cn("h-4 w-4", analysing && "animate-spin")} />
-                {analysing ? "Analyzing..." : "AI Analyze"}
-              </Button>
+              <AnalyseButton analysing={analysing} blank={blank} onAnalyse={() => void analyse()} />
               <div className="flex items-center gap-3">
                 {editing && <span className="text-[10px] text-muted-foreground">Updated {formatDate(note.updated_at)}</span>}
                 <Button variant="gradient" size="sm" onClick={() => void save()} disabled={blank || saving} className="gap-1.5">
@@ -213,7 +205,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
               </div>
             </div>
           </motion.div>
-        </motion.div>
+        </MotionLayer>
       )}
     </AnimatePresence>
   );

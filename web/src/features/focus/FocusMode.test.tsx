@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
-import { byText, click, mount, pageText, run, unmount } from "@/features/notes/testKit";
+import { byText, click, mount, pageText, run, unmount } from "@/test/testKit";
 
 let native: NativeStandIn;
 let played: number;

@@ -64,7 +64,8 @@ function GraphNodeView({ data }: NodeProps<GraphNodeRecord>) {
 
   return (
     <div className="graph-node-wrapper" style={box} data-node-type={data.nodeType}>
-      <Handle type="target" position={Position.Left} className="graph-node-handle" style={handleStyle(colours, "left")} />
+      {/* Named handles: a drag from a node's right handle to its own left one must count as a new link. */}
+      <Handle id="left" type="target" position={Position.Left} className="graph-node-handle" style={handleStyle(colours, "left")} />
       {showPicture ? (
         <div style={{ position: "relative", width: 160, height: 120 }}>
           {picture.src && (
@@ -102,7 +103,7 @@ function GraphNodeView({ data }: NodeProps<GraphNodeRecord>) {
           <span>{data.label}</span>
         </div>
       )}
-      <Handle type="source" position={Position.Right} className="graph-node-handle" style={handleStyle(colours, "right")} />
+      <Handle id="right" type="source" position={Position.Right} className="graph-node-handle" style={handleStyle(colours, "right")} />
     </div>
   );
 }

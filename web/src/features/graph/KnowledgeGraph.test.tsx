@@ -3,6 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { settle } from "@/test/testKit";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { useAppStore } from "@/stores/useAppStore";
 import { KnowledgeGraph } from "./KnowledgeGraph";
@@ -49,14 +50,6 @@ let native: NativeStandIn;
 let container: HTMLDivElement;
 let root: Root;
 let opened: Note[];
-
-async function settle() {
-  for (let i = 0; i < 5; i++) {
-    await act(async () => {
-      await new Promise((resolve) => setTimeout(resolve, 0));
-    });
-  }
-}
 
 async function mount() {
   opened = [];
@@ -199,6 +192,24 @@ describe("KnowledgeGraph", () => {
     expect(useNoteStore.getState().notes[0].connections).toEqual(["Beta"]);
     expect(node("conn-Idea")).toBeNull();
   });
+
+  it("draws a graph of many edges in one plain layer whose edges still select and remove", async () => {
+    const tags = ["t0", "t1", "t2", "t3", "t4"];
+    useNoteStore.setState({
+      notes: Array.from({ length: 300 }, (_, i) => note(`n${i}`, `Note ${i}`, { tags, connections: [`Idea ${i}a`, `Idea ${i}b`] })),
+    });
+    await mount();
+    expect(container.querySelectorAll(".react-flow__edge")).toHaveLength(0);
+    expect(container.querySelectorAll(".graph-plain-edges path")).toHaveLength(300 * 7);
+    const edge = () => $('.graph-plain-edges path[data-edge-id="e-note-n7-conn-Idea_7a"]');
+    await click(edge());
+    expect(edge()!.classList.contains("selected")).toBe(true);
+    await click(buttonByText("Remove"));
+    const [write] = native.callsOf("plugin:sql|execute");
+    expect(write.args.values).toContain(JSON.stringify(["Idea 7b"]));
+    await settle();
+    expect(edge()).toBeNull();
+  }, 60_000);
 
   it("toggles connect mode, opens a note on double-click and opens Quick Capture", async () => {
     await mount();

@@ -42,14 +42,16 @@ import { noteOfNode, planConnection, planRemove } from "./graphActions";
 import { GraphNode } from "./GraphNode";
 import { withMeasurements } from "./handOver";
 import { GraphSidePanel } from "./GraphSidePanel";
+import { PLAIN_EDGES_FROM, PlainEdgeLayer } from "./PlainEdgeLayer";
 import { LightAppearanceContext, useLightAppearance } from "./graphAppearance";
 import { useGraphThemeStyles } from "./graphTheme";
 import "./graphLarge.css";
 
-/** Above this many nodes the nodes lose their backdrop blur (see graphLarge.css). */
+/** Above this many nodes the graph draws less: no node blur, still edges, handles on hover (see graphLarge.css). */
 export const LARGE_GRAPH_NODES = 200;
 
 const NODE_TYPES = { graphNode: GraphNode };
+const NO_EDGES: GraphEdgeRecord[] = [];
 
 const DEFAULT_EDGE_COLOUR = "var(--graph-edge, rgba(255,255,255,0.3))";
 const DEFAULT_EDGE_OPTIONS: DefaultEdgeOptions = {
@@ -222,6 +224,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     setPanelOpen(false);
   }, [selectedNodeId, removeNote]);
 
+  const plainEdges = edges.length >= PLAIN_EDGES_FROM;
   const tagCount = useMemo(() => distinctCount(notes, (n) => n.tags), [notes]);
   const entityCount = useMemo(() => distinctCount(notes, (n) => n.entities), [notes]);
 
@@ -280,12 +283,16 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
       </div>
       <div className="flex min-h-0 flex-1 gap-4">
         <Card
-          className={cn("graph-canvas min-h-0 flex-[3] overflow-hidden p-0", nodes.length > LARGE_GRAPH_NODES && "graph-large")}
+          className={cn(
+            "graph-canvas min-h-0 flex-[3] overflow-hidden p-0",
+            nodes.length > LARGE_GRAPH_NODES && "graph-large",
+            connectMode && "graph-connecting",
+          )}
         >
           <LightAppearanceContext.Provider value={light}>
             <ReactFlow<GraphNodeRecord, GraphEdgeRecord>
               nodes={nodes}
-              edges={edges}
+              edges={plainEdges ? NO_EDGES : edges}
               onNodesChange={onNodesChange}
               onEdgesChange={onEdgesChange}
               nodeTypes={NODE_TYPES}
@@ -306,6 +313,9 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
               onEdgeClick={onEdgeClick}
               onPaneClick={onPaneClick}
             >
+              {plainEdges && (
+                <PlainEdgeLayer nodes={nodes} edges={edges} selectedId={selectedEdgeId} onSelect={onEdgeClick} />
+              )}
               <Background
                 variant={BackgroundVariant.Dots}
                 gap={20}

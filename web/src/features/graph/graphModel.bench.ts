@@ -1,8 +1,10 @@
-// Times the graph model on large generated collections and prints medians.
+// Times the graph model on large generated collections against a plain pass that allocates
+// one small object per node and edge of the same model, interleaved in one run; prints
+// medians, the ratio and the time per node and edge (flat per-item time means linear growth).
 // Run from web/: npx vite-node src/features/graph/graphModel.bench.ts
 import { buildGraphModel, notesFingerprint, type GraphNoteInput } from "./graphModel";
 
-const SIZES = [1_000, 5_000];
+const SIZES = [1_000, 5_000, 10_000];
 const RUNS = 25;
 
 // A small deterministic generator, so every run measures the same collection.
@@ -37,24 +39,56 @@ function median(values: number[]): number {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-function time(run: () => unknown): number[] {
-  for (let i = 0; i < 3; i++) run();
-  const samples: number[] = [];
-  for (let i = 0; i < RUNS; i++) {
-    const start = performance.now();
-    run();
-    samples.push(performance.now() - start);
-  }
-  return samples;
+// The floor any model of this size pays: one object per node and edge, kept in two arrays.
+function plainPass(nodeCount: number, edgeCount: number) {
+  const nodes = new Array<{ id: number; x: number; y: number }>(nodeCount);
+  for (let i = 0; i < nodeCount; i++) nodes[i] = { id: i, x: i, y: -i };
+  const edges = new Array<{ id: number; source: number; target: number }>(edgeCount);
+  for (let i = 0; i < edgeCount; i++) edges[i] = { id: i, source: i, target: -i };
+  return { nodes, edges };
 }
 
+// Holds the last result, so neither pass can be optimised away.
+let kept: unknown = null;
+
+function elapsed(run: () => unknown): number {
+  const start = performance.now();
+  kept = run();
+  return performance.now() - start;
+}
+
+// A and B in turns, so a busy moment of the machine falls on both alike.
+function interleaved(a: () => unknown, b: () => unknown): [number[], number[]] {
+  for (let i = 0; i < 3; i++) (a(), b());
+  const as: number[] = [];
+  const bs: number[] = [];
+  for (let i = 0; i < RUNS; i++) {
+    as.push(elapsed(a));
+    bs.push(elapsed(b));
+  }
+  return [as, bs];
+}
+
+const perItem: number[] = [];
 for (const size of SIZES) {
   const notes = generateNotes(size);
   const model = buildGraphModel(notes, {}, false);
-  const build = median(time(() => buildGraphModel(notes, {}, false)));
-  const fingerprint = median(time(() => notesFingerprint(notes)));
+  const nodes = model.initialNodes.length;
+  const edges = model.initialEdges.length;
+  const [build, plain] = interleaved(
+    () => buildGraphModel(notes, {}, false),
+    () => plainPass(nodes, edges),
+  );
+  const fingerprint = median(Array.from({ length: RUNS }, () => elapsed(() => notesFingerprint(notes))));
+  const b = median(build);
+  const p = median(plain);
+  perItem.push((b * 1000) / (nodes + edges));
   console.log(
-    `${size} notes: ${model.initialNodes.length} nodes, ${model.initialEdges.length} edges; ` +
-      `buildGraphModel median ${build.toFixed(2)} ms, notesFingerprint median ${fingerprint.toFixed(2)} ms (${RUNS} runs)`,
+    `${size} notes (${nodes} nodes, ${edges} edges): buildGraphModel ${b.toFixed(2)} ms, plain pass ${p.toFixed(2)} ms, ` +
+      `ratio ${(b / p).toFixed(2)}; ${perItem[perItem.length - 1].toFixed(3)} µs per node or edge; ` +
+      `notesFingerprint ${fingerprint.toFixed(2)} ms (medians of ${RUNS}, interleaved)`,
   );
 }
+if (kept === null) throw new Error("nothing was measured");
+if (perItem.length > 1)
+  console.log(`growth: time per node or edge at the largest size is ${(perItem[perItem.length - 1] / perItem[0]).toFixed(2)}× that at the smallest`);

@@ -169,49 +169,66 @@ export function buildGraphModel(notes: readonly GraphNoteInput[], positions: Pos
 
   const nodes: GraphNodeRecord[] = [];
   const edges: GraphEdgeRecord[] = [];
+  // Per kind, each listed text to its node id: a text met again (most are) costs one lookup
+  // instead of a normalising pass, a new string and a set lookup.
+  const idOfText = SHARED_KINDS.map(() => new Map<string, string>());
   const seen = SHARED_KINDS.map(() => new Set<string>());
+  // One set, cleared per note, instead of one set allocated per note.
+  const targets = new Set<string>();
   const place = (id: string, key: string, ring: number): Position => {
     const saved = positions[id];
     return saved ? { x: saved.x, y: saved.y } : ringPosition(key, ring);
   };
 
-  for (const note of notes) {
+  // Each note's node id, made once and used by both passes.
+  const noteIds: string[] = new Array(n);
+  for (let i = 0; i < n; i++) {
+    const note = notes[i];
     const noteId = noteNodeId(note.id);
+    noteIds[i] = noteId;
     const data: GraphNodeData = { label: noteLabel(note.title), nodeType: "note" };
     if (note.image) data.image = note.image;
     nodes.push({ id: noteId, type: "graphNode", data, position: place(noteId, note.id, n) });
 
     // Every edge of this note starts at its node, so a repeated target means a repeated edge id:
     // a text listed twice in one note (or twice after normalising) gives one edge, not two.
-    const targets = new Set<string>();
-    SHARED_KINDS.forEach((kind, k) => {
-      for (const text of kind.list(note) ?? []) {
-        const id = kind.prefix + normalizeText(text);
-        if (!seen[k].has(id)) {
-          seen[k].add(id);
-          nodes.push({
-            id,
-            type: "graphNode",
-            data: { label: text, nodeType: kind.nodeType },
-            position: place(id, text, n + kind.ringOffset),
-          });
+    targets.clear();
+    for (let k = 0; k < SHARED_KINDS.length; k++) {
+      const list = SHARED_KINDS[k].list(note);
+      if (!list || list.length === 0) continue;
+      const kind = SHARED_KINDS[k];
+      const ids = idOfText[k];
+      for (const text of list) {
+        let id = ids.get(text);
+        if (id === undefined) {
+          id = kind.prefix + normalizeText(text);
+          ids.set(text, id);
+          if (!seen[k].has(id)) {
+            seen[k].add(id);
+            nodes.push({
+              id,
+              type: "graphNode",
+              data: { label: text, nodeType: kind.nodeType },
+              position: place(id, text, n + kind.ringOffset),
+            });
+          }
         }
         if (targets.has(id)) continue;
         targets.add(id);
         edges.push(kind.edge(noteId, id, note, text));
       }
-    });
+    }
   }
 
   // Among notes of one title the last in the list, the oldest, wins.
   const byTitle = new Map<string, string>();
-  for (const note of notes) byTitle.set(note.title, noteNodeId(note.id));
+  for (let i = 0; i < n; i++) byTitle.set(notes[i].title, noteIds[i]);
 
-  for (const note of notes) {
-    const connections = note.connections;
+  for (let i = 0; i < n; i++) {
+    const connections = notes[i].connections;
     if (!connections || connections.length === 0) continue;
-    const noteId = noteNodeId(note.id);
-    const targets = new Set<string>();
+    const noteId = noteIds[i];
+    targets.clear();
     for (const text of connections) {
       const target = byTitle.get(text);
       if (!target || target === noteId || targets.has(target)) continue;

@@ -18,6 +18,7 @@ interface NoteCardProps {
 export const NoteCard = forwardRef<HTMLDivElement, NoteCardProps>(({ note, onSelect, onDelete }, ref) => (
   <motion.div
     ref={ref}
+    className="min-w-0"
     layout
     initial={{ opacity: 0, y: 10 }}
     animate={{ opacity: 1, y: 0 }}
@@ -25,7 +26,8 @@ export const NoteCard = forwardRef<HTMLDivElement, NoteCardProps>(({ note, onSel
   >
     <Card className="group card-hover cursor-pointer p-4" onClick={() => onSelect(note)} data-testid="note-card">
       <div className="flex items-start justify-between gap-2">
-        <h3 className="font-medium">{note.title || "Untitled"}</h3>
+        {/* A word longer than the card breaks inside it rather than widening the grid. */}
+        <h3 className="min-w-0 font-medium [overflow-wrap:anywhere]">{note.title || "Untitled"}</h3>
         <Button
           variant="ghost"
           size="icon"
@@ -40,7 +42,7 @@ export const NoteCard = forwardRef<HTMLDivElement, NoteCardProps>(({ note, onSel
           <Trash2 className="h-3.5 w-3.5 text-destructive" />
         </Button>
       </div>
-      <p className="mt-1 line-clamp-2 text-sm text-muted-foreground">{truncateText(note.content ?? "", CONTENT_PREVIEW_LENGTH)}</p>
+      <p className="mt-1 line-clamp-2 text-sm text-muted-foreground [overflow-wrap:anywhere]">{truncateText(note.content ?? "", CONTENT_PREVIEW_LENGTH)}</p>
       <div className="mt-3 flex items-center justify-between gap-2">
         <div className="flex flex-wrap gap-1">
           {(note.tags ?? []).slice(0, 3).map((tag, i) => (
@@ -51,7 +53,7 @@ export const NoteCard = forwardRef<HTMLDivElement, NoteCardProps>(({ note, onSel
         </div>
         <span className="shrink-0 text-xs text-muted-foreground">{formatDate(note.created_at)}</span>
       </div>
-      {note.summary && <p className="mt-2 line-clamp-1 text-xs italic text-accent/70">{note.summary}</p>}
+      {note.summary && <p className="mt-2 line-clamp-1 text-xs italic text-accent/70 [overflow-wrap:anywhere]">{note.summary}</p>}
     </Card>
   </motion.div>
 ));

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
-import { all, byLabel, byText, click, mount, pageText, run, typeInto, unmount } from "./testKit";
+import { all, byLabel, byText, click, mount, pageText, run, typeInto, unmount } from "@/test/testKit";
 
 let native: NativeStandIn;
 
@@ -79,6 +79,18 @@ describe("NotesView", () => {
     await click(byLabel("List layout"));
     expect(grid()).toBe("list");
     expect(byLabel("List layout").getAttribute("aria-pressed")).toBe("true");
+  });
+
+  it("a database that cannot be read shows the failure with its text, not the empty collection", async () => {
+    native.on("plugin:sql|load", () => {
+      throw "file is not a database";
+    });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { useNoteStore } = await mountView([]);
+    await run(() => useNoteStore.getState().loadNotes());
+    expect(pageText()).toContain("Could not load notes");
+    expect(pageText()).toContain("file is not a database");
+    expect(pageText()).not.toContain("No notes yet");
   });
 
   it("an empty store offers Create Note", async () => {

@@ -5,6 +5,7 @@ import { Button } from "@/components/ui/Button";
 import { Input } from "@/components/ui/Input";
 import type { Note } from "@/lib/note";
 import { cn } from "@/lib/utils";
+import { NOTES_LOAD_FAILED } from "@/stores/loadFailureTexts";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { filterNotesView } from "@/features/search/noteMatching";
 import { NoteCard } from "./NoteCard";
@@ -19,6 +20,7 @@ type Layout = "grid" | "list";
 
 export function NotesView({ onSelectNote, onCreateNote }: NotesViewProps) {
   const notes = useNoteStore((s) => s.notes);
+  const loadError = useNoteStore((s) => s.loadError);
   const searchQuery = useNoteStore((s) => s.searchQuery);
   const setSearchQuery = useNoteStore((s) => s.setSearchQuery);
   const removeNote = useNoteStore((s) => s.removeNote);
@@ -60,7 +62,7 @@ export function NotesView({ onSelectNote, onCreateNote }: NotesViewProps) {
       </div>
 
       <div className="relative">
-        <Search className="pointer-events-none absolute left-3 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+        <Search className="pointer-events-none absolute left-3 top-1/2 z-10 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
         <Input
           value={searchQuery}
           onChange={(e) => setSearchQuery(e.target.value)}
@@ -71,7 +73,13 @@ export function NotesView({ onSelectNote, onCreateNote }: NotesViewProps) {
       </div>
 
       <div className="min-h-0 flex-1 overflow-y-auto">
-        {matching.length === 0 ? (
+        {notes.length === 0 && loadError ? (
+          <div role="alert" className="flex flex-col items-center justify-center py-16 text-center" data-testid="notes-failed">
+            <FileText className="mb-4 h-16 w-16 text-destructive/30" />
+            <p className="mb-1 text-destructive">{NOTES_LOAD_FAILED}</p>
+            <p className="text-xs text-muted-foreground [overflow-wrap:anywhere]">{loadError}</p>
+          </div>
+        ) : matching.length === 0 ? (
           <div className="flex flex-col items-center justify-center py-16 text-center">
             <FileText className="mb-4 h-16 w-16 text-muted-foreground/30" />
             <p className="mb-4 text-muted-foreground">No notes yet. Start capturing your thoughts!</p>

@@ -1,21 +1,31 @@
 import { useEffect, useRef, useState } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import { Command, FileText, Search, Sparkles } from "lucide-react";
 import { Badge } from "@/components/ui/Badge";
 import { Card } from "@/components/ui/Card";
 import { Input } from "@/components/ui/Input";
+import type { Note } from "@/lib/note";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { searchBoxMatches } from "./noteMatching";
+import { useSearchFocus } from "./searchFocus";
 
 // The drop-down outlives the focus a little, so a row under the pointer can still be seen.
 const BLUR_DELAY_MS = 200;
 
-export function SearchBox() {
+export interface SearchBoxProps {
+  /** Opens a drop-down row's note, as a card's click does. */
+  onOpenNote: (note: Note) => void;
+}
+
+export function SearchBox({ onOpenNote }: SearchBoxProps) {
   const notes = useNoteStore((s) => s.notes);
   const searchQuery = useNoteStore((s) => s.searchQuery);
   const setSearchQuery = useNoteStore((s) => s.setSearchQuery);
   const [focused, setFocused] = useState(false);
   const blurTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const field = useRef<HTMLInputElement>(null);
+  useSearchFocus(field);
 
   useEffect(() => () => {
     if (blurTimer.current) clearTimeout(blurTimer.current);
@@ -36,8 +46,9 @@ export function SearchBox() {
   return (
     <div className="relative" data-testid="search-box">
       <motion.div animate={{ scale: focused ? 1.02 : 1 }} transition={{ duration: 0.3 }} className="relative">
-        <Search className="pointer-events-none absolute left-4 top-1/2 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
+        <Search className="pointer-events-none absolute left-4 top-1/2 z-10 h-4 w-4 -translate-y-1/2 text-muted-foreground" />
         <Input
+          ref={field}
           value={searchQuery}
           onChange={(e) => setSearchQuery(e.target.value)}
           onFocus={onFocus}
@@ -53,7 +64,7 @@ export function SearchBox() {
 
       <AnimatePresence>
         {showDropdown && (
-          <motion.div
+          <MotionLayer
             initial={{ opacity: 0, y: -4, scale: 0.98 }}
             animate={{ opacity: 1, y: 0, scale: 1 }}
             exit={{ opacity: 0, y: -4, scale: 0.98 }}
@@ -68,7 +79,14 @@ export function SearchBox() {
                 </div>
               ) : (
                 matches.map((note) => (
-                  <div key={note.id} className="flex cursor-pointer gap-3 rounded-lg p-3 hover:bg-secondary/50" data-testid="search-result">
+                  <div
+                    key={note.id}
+                    className="flex cursor-pointer gap-3 rounded-lg p-3 hover:bg-secondary/50"
+                    data-testid="search-result"
+                    // The field keeps the focus on press, so a slow click still finds its row.
+                    onMouseDown={(e) => e.preventDefault()}
+                    onClick={() => onOpenNote(note)}
+                  >
                     <FileText className="mt-0.5 h-4 w-4 shrink-0 text-muted-foreground" />
                     <div className="min-w-0 flex-1">
                       <div className="truncate text-sm font-medium">{note.title || "Untitled"}</div>
@@ -87,7 +105,7 @@ export function SearchBox() {
                 ))
               )}
             </Card>
-          </motion.div>
+          </MotionLayer>
         )}
       </AnimatePresence>
     </div>

@@ -14,7 +14,7 @@ export function SearchPage({ onSelectNote, onCreateNote }: NotesViewProps) {
         </div>
         <p className="mt-1 text-muted-foreground">Search across your second brain.</p>
       </div>
-      <SearchBox />
+      <SearchBox onOpenNote={onSelectNote} />
       <div className="min-h-[24rem] flex-1">
         <NotesView onSelectNote={onSelectNote} onCreateNote={onCreateNote} />
       </div>

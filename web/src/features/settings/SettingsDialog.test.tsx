@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
-import { all, byLabel, byText, click, mount, pageText, run, typeInto, unmount } from "@/features/notes/testKit";
+import { all, byLabel, byText, click, mount, pageText, run, typeInto, unmount } from "@/test/testKit";
 
 let native: NativeStandIn;
 

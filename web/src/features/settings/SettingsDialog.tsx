@@ -1,5 +1,6 @@
-import { useState, type ReactNode } from "react";
+import { useRef, useState, type ReactNode } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { MotionLayer } from "@/components/ui/MotionLayer";
 import {
   Bot, CheckCircle, Database, FileDown, Keyboard, Loader2, Monitor, Moon, Settings, Shield, Sun, Timer, X, XCircle,
 } from "lucide-react";
@@ -7,6 +8,7 @@ import type { LucideIcon } from "lucide-react";
 import { Button } from "@/components/ui/Button";
 import { Card, CardContent } from "@/components/ui/Card";
 import { Input } from "@/components/ui/Input";
+import { useDialogFocus } from "@/components/ui/useDialogFocus";
 import { AI_DOWNLOAD_URL } from "@/lib/ai";
 import { invoke } from "@/lib/ipc";
 import { cn } from "@/lib/utils";
@@ -32,6 +34,8 @@ export function SettingsDialog() {
   const [testing, setTesting] = useState(false);
   const [exporting, setExporting] = useState(false);
   const [exportMessage, setExportMessage] = useState("");
+  const dialog = useRef<HTMLDivElement>(null);
+  useDialogFocus(dialog, open);
 
   const close = () => setSettingsOpen(false);
 
@@ -63,7 +67,7 @@ export function SettingsDialog() {
   return (
     <AnimatePresence>
       {open && (
-        <motion.div
+        <MotionLayer
           key="settings-backdrop"
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
@@ -78,6 +82,7 @@ export function SettingsDialog() {
             animate={{ scale: 1, y: 0 }}
             exit={{ scale: 0.95, y: 10 }}
             transition={{ type: "spring", stiffness: 400, damping: 30 }}
+            ref={dialog}
             role="dialog"
             aria-modal="true"
             aria-label="Settings"
@@ -217,7 +222,7 @@ export function SettingsDialog() {
               </Section>
             </div>
           </motion.div>
-        </motion.div>
+        </MotionLayer>
       )}
     </AnimatePresence>
   );

@@ -1,3 +1,5 @@
+import { errorText } from "@/lib/utils";
+
 /** A number field's text read as whole minutes; no number or 0 gives the key's default. */
 export function wholeMinutesOr(text: string, fallback: number): number {
   const value = parseInt(text, 10);
@@ -19,5 +21,5 @@ export function exportSuccessMessage(result: ExportResult): string {
 }
 
 export function exportFailureMessage(error: unknown): string {
-  return `Export failed: ${error instanceof Error ? error.message : String(error)}`;
+  return `Export failed: ${errorText(error)}`;
 }

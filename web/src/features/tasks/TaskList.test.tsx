@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
-import { all, byLabel, click, mount, pageText, press, typeInto, unmount } from "@/features/notes/testKit";
+import { all, byLabel, click, mount, pageText, press, typeInto, unmount } from "@/test/testKit";
 
 let native: NativeStandIn;
 let rows: Record<string, unknown>[];
@@ -34,12 +34,14 @@ describe("TaskList", () => {
     expect(document.querySelector('[data-testid="task-count"]')!.textContent).toBe("0/0");
   });
 
-  it("a failed load keeps showing Loading... without a count", async () => {
+  it("a failed load shows its own failure line, never Loading... for good, and no count", async () => {
     native.on("plugin:sql|select", () => {
       throw "no such table: todos";
     });
     await mountList();
-    expect(pageText()).toContain("Loading...");
+    expect(pageText()).toContain("Could not load tasks");
+    expect(pageText()).not.toContain("Loading...");
+    expect(document.querySelector('[data-testid="tasks-failed"]')?.getAttribute("title")).toBe("no such table: todos");
     expect(document.querySelector('[data-testid="task-count"]')).toBeNull();
   });
 

@@ -3,6 +3,7 @@ import { Check, ListChecks, Plus, Trash2 } from "lucide-react";
 import { Button } from "@/components/ui/Button";
 import { Card, CardContent, CardHeader, CardTitle } from "@/components/ui/Card";
 import { Input } from "@/components/ui/Input";
+import { TASKS_LOAD_FAILED } from "@/stores/loadFailureTexts";
 import { useTodoStore, type Todo } from "@/stores/useTodoStore";
 
 const ROW = "grid grid-cols-[24px_1fr_24px] items-center gap-2 px-2";
@@ -10,6 +11,7 @@ const ROW = "grid grid-cols-[24px_1fr_24px] items-center gap-2 px-2";
 export function TaskList() {
   const todos = useTodoStore((s) => s.todos);
   const loaded = useTodoStore((s) => s.loaded);
+  const loadError = useTodoStore((s) => s.loadError);
   const loadTodos = useTodoStore((s) => s.loadTodos);
   const addTodo = useTodoStore((s) => s.addTodo);
   const toggleTodo = useTodoStore((s) => s.toggleTodo);
@@ -64,7 +66,11 @@ export function TaskList() {
             <Plus className="h-3 w-3" />
           </Button>
         </div>
-        {!loaded ? (
+        {!loaded && loadError ? (
+          <p role="alert" className="py-4 text-center text-xs text-destructive" data-testid="tasks-failed" title={loadError}>
+            {TASKS_LOAD_FAILED}
+          </p>
+        ) : !loaded ? (
           <p className="py-4 text-center text-xs text-muted-foreground">Loading...</p>
         ) : todos.length === 0 ? (
           <p className="py-4 text-center text-xs text-muted-foreground">No tasks yet</p>

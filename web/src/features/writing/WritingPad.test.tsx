@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
-import { byLabel, byText, click, mount, run, typeInto, unmount } from "@/features/notes/testKit";
+import { byLabel, byText, click, mount, run, typeInto, unmount } from "@/test/testKit";
 
 let native: NativeStandIn;
 

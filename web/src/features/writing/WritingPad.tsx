@@ -3,6 +3,7 @@ import { Bold, Clock, Download, Eye, Hash, Italic, List, RotateCcw, Save, Type }
 import { Button } from "@/components/ui/Button";
 import { Card } from "@/components/ui/Card";
 import type { Note } from "@/lib/note";
+import { useStaleGuard } from "@/lib/useStaleGuard";
 import { generateId } from "@/lib/utils";
 import { useNoteStore } from "@/stores/useNoteStore";
 import {
@@ -25,8 +26,8 @@ export function WritingPad() {
   const textRef = useRef(text);
   const noteId = useRef<string | null>(null);
   const lastSaved = useRef("");
-  // Bumped by "Clear", so a save still running then cannot hand its note to the new pad.
-  const generation = useRef(0);
+  // Renewed by "Clear", so a save still running then cannot hand its note to the new pad.
+  const guard = useStaleGuard();
   const saveChain = useRef<Promise<unknown>>(Promise.resolve());
   const area = useRef<HTMLTextAreaElement>(null);
   const pendingSelection = useRef<[number, number] | null>(null);
@@ -37,7 +38,7 @@ export function WritingPad() {
   const runSave = async (): Promise<boolean> => {
     const current = textRef.current;
     if (isBlank(current)) return false;
-    const gen = generation.current;
+    const mine = guard.ticket();
     const title = padTitle();
     const summary = wordsSummary(current);
     let stored: boolean;
@@ -51,9 +52,9 @@ export function WritingPad() {
       };
       stored = await addNote(note);
       // A failed insert leaves the pad without a note, so the next save inserts again.
-      if (stored && gen === generation.current) noteId.current = note.id;
+      if (stored && !guard.isStale(mine)) noteId.current = note.id;
     }
-    if (gen !== generation.current) return stored;
+    if (guard.isStale(mine)) return stored;
     if (stored) lastSaved.current = current;
     // Only what is on screen and stored counts as saved: a failed write or newer typing stays unsaved.
     setSaveState(stored && textRef.current === current ? "saved" : "unsaved");
@@ -110,7 +111,7 @@ export function WritingPad() {
   };
 
   const onClear = () => {
-    generation.current += 1;
+    guard.renew();
     setText("");
     noteId.current = null;
     lastSaved.current = "";

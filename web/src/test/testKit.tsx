@@ -1,6 +1,9 @@
-// Small helpers for the views' tests: mount into the document, click, type, find by text.
+// Small helpers for the views' tests: mount into the document, click, type, find by text, and
+// let the page's work finish by waiting for it to go quiet.
 import { act, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
+import { vi } from "vitest";
+import { currentStandIn } from "./nativeStandIn";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -23,11 +26,48 @@ export function unmount(): void {
   container = null;
 }
 
-/** Lets pending promise work finish (works with real and fake timers alike). */
+// Changes of the document other than inline styles (animations move those on every frame).
+let changes = 0;
+new MutationObserver((records) => {
+  if (records.some((r) => r.type !== "attributes" || r.attributeName !== "style")) changes++;
+}).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+
+function snapshot(): string {
+  const native = currentStandIn();
+  return `${changes}/${native?.calls.length ?? 0}/${native?.pending() ?? 0}`;
+}
+
+const SETTLE_MS = 20_000;
+// Fake timers also stop Date (vitest leaves performance alone unless asked); limits keep to it.
+const realNow = () => performance.now();
+
+/**
+ * Lets the page's pending work run until it is quiet: two rounds in a row (each a full turn of
+ * the event loop with the dynamic imports settled) change nothing in the document and send no
+ * native call. Works with real and fake timers alike, as it turns the loop with the real ones.
+ */
 export async function settle(): Promise<void> {
-  await act(async () => {
-    for (let i = 0; i < 10; i++) await Promise.resolve();
-  });
+  const end = realNow() + SETTLE_MS;
+  let quietRounds = 0;
+  while (quietRounds < 2) {
+    const before = snapshot();
+    await act(async () => {
+      await vi.dynamicImportSettled();
+    });
+    quietRounds = snapshot() === before ? quietRounds + 1 : 0;
+    if (realNow() > end) throw new Error(`the page did not go quiet within ${SETTLE_MS} ms`);
+  }
+}
+
+/** Lets the page run until `done` holds, for work behind real timers or lazily loaded modules. */
+export async function waitUntil(done: () => boolean, what: string, ms = SETTLE_MS): Promise<void> {
+  const end = realNow() + ms;
+  while (!done()) {
+    if (realNow() > end) throw new Error(`timed out after ${ms} ms waiting for ${what}`);
+    await act(async () => {
+      await vi.dynamicImportSettled();
+    });
+  }
 }
 
 export function all(selector: string): HTMLElement[] {

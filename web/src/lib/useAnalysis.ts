@@ -1,0 +1,45 @@
+import { useState } from "react";
+import { analysisErrorText, processWithAi } from "@/lib/ai";
+import { useAppStore } from "@/stores/useAppStore";
+import type { StaleGuard } from "./useStaleGuard";
+
+export interface AnalysisTakeover {
+  /** Called with a non-empty summary of the answer. */
+  onSummary: (summary: string) => void;
+  /** Called with the answer's tags when it has any; each dialog decides how they join its own. */
+  onTags: (tags: string[]) => void;
+}
+
+/**
+ * The "AI Analyze" routine of a dialog: one analysis at a time for a non-blank text, its error line,
+ * and answers for an earlier content dropped through the dialog's guard.
+ */
+export function useAnalysis(text: string, guard: StaleGuard, { onSummary, onTags }: AnalysisTakeover) {
+  const [analysing, setAnalysing] = useState(false);
+  const [error, setError] = useState("");
+
+  async function analyse() {
+    if (!text.trim() || analysing) return;
+    const mine = guard.ticket();
+    setAnalysing(true);
+    setError("");
+    try {
+      const answer = await processWithAi(text, useAppStore.getState().settings);
+      if (guard.isStale(mine)) return;
+      if (answer.summary) onSummary(answer.summary);
+      if (answer.tags?.length) onTags(answer.tags);
+    } catch (e) {
+      if (guard.isStale(mine)) return;
+      setError(analysisErrorText(e));
+    }
+    setAnalysing(false);
+  }
+
+  /** Forgets a running analysis's state and the error line (the guard drops its answer). */
+  function clear() {
+    setAnalysing(false);
+    setError("");
+  }
+
+  return { analysing, error, setError, analyse, clear };
+}
