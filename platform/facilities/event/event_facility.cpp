@@ -1,5 +1,6 @@
 #include "platform/facilities/event/event_facility.hpp"
 
+#include "platform/args.hpp"
 #include "platform/main_thread.hpp"
 
 namespace platform {
@@ -9,9 +10,7 @@ EventFacility::EventFacility(std::function<void(const std::string&)> run_in_page
 
 bool EventFacility::handle(const std::string& command, Invocation& call) {
   const Json& a = call.args;
-  auto text = [&](const char* key) -> std::string {
-    return a.is_object() && a.contains(key) && a[key].is_string() ? a[key].get<std::string>() : std::string();
-  };
+  auto text = [&](const char* key) { return CommandArgs::optional_text(a, key).value_or(""); };
   if (command == "listen") {
     if (!a.is_object() || !a.contains("handler") || !a["handler"].is_number_integer() || text("event").empty()) {
       call.respond.reject("invalid args for command listen: expected event and handler");
