@@ -1,12 +1,12 @@
 #include "platform/ipc.hpp"
 
-#include <cstdio>
 #include <memory>
 
 #include "platform/gobject_ptr.hpp"
 #include "platform/guarded.hpp"
 #include "platform/ipc_key.hpp"
 #include "platform/json/bounded_parse.hpp"
+#include "platform/log.hpp"
 #include "platform/main_thread.hpp"
 
 namespace platform {
@@ -84,12 +84,12 @@ std::string envelope(bool ok, std::string payload) {
 
 }  // namespace
 
-IpcChannel::IpcChannel(WebKitWebView* view, WebKitUserContentManager* ucm, std::string origin,
+IpcChannel::IpcChannel(WebKitWebView* view, WebKitUserContentManager* ucm, const PageNames& names,
                        std::string window_label, std::string key, const Router& router)
-    : view_(view), ucm_(ucm), origin_(std::move(origin)), window_label_(std::move(window_label)),
-      key_(std::move(key)), router_(router) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm_, kHandlerName, nullptr);
-  std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+    : view_(view), ucm_(ucm), origin_(names.origin()), handler_name_(names.message_handler),
+      window_label_(std::move(window_label)), key_(std::move(key)), router_(router) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm_, handler_name_.c_str(), nullptr);
+  std::string signal = "script-message-with-reply-received::" + handler_name_;
   handler_id_ = g_signal_connect(ucm_, signal.c_str(), G_CALLBACK(&IpcChannel::on_message), this);
 }
 
@@ -119,12 +119,12 @@ bool IpcChannel::page_is_ours() const {
 
 void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   if (!jsc_value_is_object(message)) {
-    std::fprintf(stderr, "IPC: refused a malformed call\n");
+    log_line("IPC: refused a malformed call");
     return;
   }
   std::string cmd = property_text(message, "cmd");
   if (!keys_equal(property_text(message, "key"), key_)) {
-    std::fprintf(stderr, "IPC: refused call of %s without the per-run key\n", cmd.c_str());
+    log_line("IPC: refused call of " + cmd + " without the per-run key");
     return;
   }
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));

@@ -4,8 +4,7 @@
 
 namespace platform {
 
-std::string ipc_bridge_script(const std::string& key, const std::string& window_label,
-                              const std::string& handler_name) {
+std::string ipc_bridge_script(const std::string& key, const std::string& window_label, const PageNames& names) {
   static const char* body = R"JS(
   const post = window.webkit.messageHandlers[HANDLER].postMessage.bind(window.webkit.messageHandlers[HANDLER]);
   const callbacks = new Map();
@@ -63,13 +62,19 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
       entry.cb(payload);
     },
   };
-  Object.defineProperty(window, "__QUORVANE__", { value: Object.freeze(api), writable: false, configurable: false });
+  Object.defineProperty(window, GLOBAL, { value: Object.freeze(api), writable: false, configurable: false });
 )JS";
   using nlohmann::json;
   std::string script = std::string("(() => {\n  const KEY = ") + json(key).dump() +
                        ";\n  const LABEL = " + json(window_label).dump() + ";\n  const HANDLER = " +
-                       json(handler_name).dump() + ";" + body + "})();\n";
+                       json(names.message_handler).dump() + ";\n  const GLOBAL = " + json(names.api_global).dump() +
+                       ";" + body + "})();\n";
   return script;
+}
+
+std::string facility_page_script(const std::string& body, const PageNames& names) {
+  return "(function (api) {\n  if (!api) return;\n" + body + "})(window[" + nlohmann::json(names.api_global).dump() +
+         "]);\n";
 }
 
 }  // namespace platform

@@ -145,7 +145,7 @@ std::optional<std::string> DialogFacility::init(FacilityHost& host) {
 }
 
 bool DialogFacility::handle(const std::string& command, Invocation& call) {
-  GtkWindow* parent = host_ ? host_->window("main") : nullptr;
+  GtkWindow* parent = host_ ? host_->window(parent_label_) : nullptr;
   if (command == "open") {
     show_file_dialog(parent, open_dialog_options(call.args), false, call.respond);
   } else if (command == "save") {
@@ -163,9 +163,7 @@ bool DialogFacility::handle(const std::string& command, Invocation& call) {
 }
 
 std::string DialogFacility::page_script() const {
-  return R"JS((function () {
-  var api = window.__QUORVANE__;
-  if (!api) return;
+  return R"JS(
   function text(value) {
     return value === undefined ? "" : String(value);
   }
@@ -175,7 +173,6 @@ std::string DialogFacility::page_script() const {
   window.confirm = function (message) {
     return api.invoke("plugin:dialog|confirm", { message: text(message) });
   };
-})();
 )JS";
 }
 

@@ -5,8 +5,8 @@
 
 namespace platform {
 
-EventFacility::EventFacility(std::function<void(const std::string&)> run_in_pages)
-    : run_in_pages_(std::move(run_in_pages)) {}
+EventFacility::EventFacility(std::function<void(const std::string&)> run_in_pages, std::string api_global)
+    : run_in_pages_(std::move(run_in_pages)), api_("window[" + Json(api_global).dump() + "]") {}
 
 bool EventFacility::handle(const std::string& command, Invocation& call) {
   const Json& a = call.args;
@@ -57,8 +57,7 @@ void EventFacility::deliver(const std::string& event, const Json& payload) {
     if (it == listeners_.end()) return;
     for (const auto& l : it->second) {
       Json message{{"event", event}, {"id", l.id}, {"payload", payload}};
-      script += "window.__QUORVANE__&&window.__QUORVANE__.runCallback(" + std::to_string(l.handler) + "," +
-                message.dump() + ");";
+      script += api_ + "&&" + api_ + ".runCallback(" + std::to_string(l.handler) + "," + message.dump() + ");";
     }
   }
   if (!script.empty()) run_in_pages_(script);

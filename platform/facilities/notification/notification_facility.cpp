@@ -94,9 +94,7 @@ bool NotificationFacility::handle(const std::string& command, Invocation& call) 
 }
 
 std::string NotificationFacility::page_script() const {
-  return R"JS((function () {
-  var api = window.__QUORVANE__;
-  if (!api) return;
+  return R"JS(
   var permission = "default";
   api.invoke("plugin:notification|is_permission_granted", {}).then(function (granted) {
     permission = granted ? "granted" : "default";
@@ -123,7 +121,6 @@ std::string NotificationFacility::page_script() const {
   try {
     Object.defineProperty(window, "Notification", { value: Notification, writable: true, configurable: true });
   } catch (e) {}
-})();
 )JS";
 }
 

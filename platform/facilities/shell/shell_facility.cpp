@@ -43,9 +43,7 @@ bool ShellFacility::handle(const std::string& command, Invocation& call) {
 }
 
 std::string ShellFacility::page_script() const {
-  return R"JS((function () {
-  var api = window.__QUORVANE__;
-  if (!api) return;
+  return R"JS(
   var external = /^(https?:\/\/|mailto:|tel:)/;
   function onClick(event) {
     var start = event.target;
@@ -67,7 +65,6 @@ std::string ShellFacility::page_script() const {
   } else {
     attach();
   }
-})();
 )JS";
 }
 

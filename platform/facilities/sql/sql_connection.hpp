@@ -66,7 +66,7 @@ class SqlConnection {
   std::optional<DatabaseMark> mark();
   std::optional<std::int64_t> pragma_number(const std::string& pragma);
 
-  sqlite3* db_;
+  sqlite3* db_;  // owned: closed by the destructor
   StatementCache cache_;
   AnswerCache answers_;
   std::uint64_t own_writes_ = 0;

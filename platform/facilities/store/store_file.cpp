@@ -7,6 +7,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/bounded_file.hpp"
 #include "platform/json/bounded_parse.hpp"
+#include "platform/log.hpp"
 #include "platform/os_error.hpp"
 
 namespace platform {
@@ -29,7 +30,7 @@ Result<Unit> keep_unreadable_store_file(const std::filesystem::path& file) {
   std::filesystem::path kept = file;
   kept += ".bad";
   if (::rename(file.c_str(), kept.c_str()) != 0 && errno != ENOENT) return Result<Unit>::err(os_error(errno));
-  std::fprintf(stderr, "The store file %s could not be read; it is kept as %s\n", file.c_str(), kept.c_str());
+  log_line("The store file " + file.string() + " could not be read; it is kept as " + kept.string());
   return Result<Unit>::ok({});
 }
 
