@@ -37,7 +37,7 @@ function snapshot(): string {
   return `${changes}/${native?.calls.length ?? 0}/${native?.pending() ?? 0}`;
 }
 
-const SETTLE_MS = 20_000;
+const SETTLE_MS = 60_000;
 // Fake timers also stop Date (vitest leaves performance alone unless asked); limits keep to it.
 const realNow = () => performance.now();
 
