@@ -3,7 +3,10 @@
 // of the glass dialogs in both themes and both configurations.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchApp, makeHome, saveScreenshot, startProduct } from "./lib/app.mjs";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { launchApp, makeHome, startProduct } from "./lib/app.mjs";
 import { buttonIn, waitGone, waitShown } from "./lib/ui.mjs";
 
 const launched = [];
@@ -80,6 +83,28 @@ test("a closing dialog lets the next click reach the page at once", async () => 
   }
 });
 
+// What the display shows, taken from the X server: the driver's own screenshot of a
+// composited page with a blurred dialog can take minutes on software GL.
+function screenCapture(name) {
+  const dir = path.join(process.env.QUORVANE_BUILD_DIR ?? "build", "e2e-shots");
+  fs.mkdirSync(dir, { recursive: true });
+  execFileSync("import", ["-window", "root", path.join(dir, `${name}.png`)]);
+}
+
+// Waits until the dialog's opening animation has ended and a frame has been drawn since.
+async function waitDrawn(session, dialog) {
+  await session.waitFor(
+    () => session.executeAsync(`const [css, done] = arguments;
+      const el = document.querySelector(css);
+      const layer = el?.parentElement;
+      if (!el || getComputedStyle(layer).opacity !== "1" || getComputedStyle(el).transform.replace(/matrix\\(1, 0, 0, 1, 0, 0\\)/, "none") !== "none")
+        return done(false);
+      requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`, [dialog]).catch(() => false),
+    60000,
+    `${dialog} to finish opening`,
+  );
+}
+
 test("screenshots of Quick Capture over the dashboard and of Settings, both themes, both configurations", async () => {
   for (const forced of ["off", "on"]) {
     const { session } = await launch({ QUORVANE_E2E_COMPOSITING: forced });
@@ -88,12 +113,14 @@ test("screenshots of Quick Capture over the dashboard and of Settings, both them
       await session.click(await session.find('[data-testid="open-capture"]'));
       const text = await waitShown(session, '[role="dialog"][aria-label="Quick Capture"] textarea');
       await session.type(text, "Text typed into the dialog");
-      await saveScreenshot(session, `capture-${theme}-compositing-${forced}`);
+      await waitDrawn(session, '[role="dialog"][aria-label="Quick Capture"]');
+      screenCapture(`capture-${theme}-compositing-${forced}`);
       await session.click(await buttonIn(session, '[role="dialog"][aria-label="Quick Capture"]', "Cancel"));
       await waitGone(session, '[role="dialog"][aria-label="Quick Capture"]');
       await session.click(await session.find('[data-testid="open-settings"]'));
       await waitShown(session, '[role="dialog"][aria-label="Settings"]');
-      await saveScreenshot(session, `settings-${theme}-compositing-${forced}`);
+      await waitDrawn(session, '[role="dialog"][aria-label="Settings"]');
+      screenCapture(`settings-${theme}-compositing-${forced}`);
       await session.click(await session.find('button[aria-label="Close settings"]'));
       await waitGone(session, '[role="dialog"][aria-label="Settings"]');
     }
