@@ -2,8 +2,8 @@
 // fields, and a card with one very long word kept inside its grid.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { launchFresh } from "./lib/fresh_app.mjs";
+import { decodePng } from "./lib/png.mjs";
 import { buttonIn, waitGone, waitShown, waitToast } from "./lib/ui.mjs";
 
 const DB = "sqlite:quorvane.db";
@@ -15,7 +15,9 @@ const LONG_WORD = "x".repeat(300);
 let app;
 
 before(async () => {
-  ({ app } = await launchFresh("qv-appearance-"));
+  // Composited, where the fields' blur is drawn over what lies under them (the glyphs' fault);
+  // without compositing, the driver's screenshot of the Notes view does not return here.
+  ({ app } = await launchFresh("qv-appearance-", { QUORVANE_E2E_COMPOSITING: "on" }));
 });
 after(async () => {
   await app?.close();
@@ -40,12 +42,11 @@ async function restingBox(css, what) {
 
 /** The screenshot's pixels inside a box, as [r, g, b] triples. */
 async function pixels(box) {
-  const png = await app.session.screenshot();
-  const [x, y] = [Math.round(box.left), Math.round(box.top)];
-  const [w, h] = [Math.max(1, Math.round(box.width)), Math.max(1, Math.round(box.height))];
-  const raw = execFileSync("convert", ["png:-", "-crop", `${w}x${h}+${x}+${y}`, "+repage", "-depth", "8", "rgb:-"], { input: png });
+  const shot = decodePng(await app.session.screenshot());
   const out = [];
-  for (let i = 0; i + 2 < raw.length; i += 3) out.push([raw[i], raw[i + 1], raw[i + 2]]);
+  for (let y = Math.max(0, Math.floor(box.top)); y < Math.min(shot.height, Math.ceil(box.top + box.height)); y++) {
+    for (let x = Math.max(0, Math.floor(box.left)); x < Math.min(shot.width, Math.ceil(box.left + box.width)); x++) out.push(shot.rgbAt(x, y));
+  }
   return out;
 }
 
@@ -65,16 +66,37 @@ async function assertGlyphPainted(css, what) {
   }, 10000, `${what}: a pixel near rgb(${colour}) in its box`);
 }
 
+// The toast lives 2.5 s, less than a busy machine may take between two WebDriver calls: the page
+// itself measures it once it has stopped moving for a few frames.
+const MEASURE_NEXT_TOAST = `
+  window.__toastBox = null;
+  let last = null;
+  let still = 0;
+  const step = () => {
+    const el = document.querySelector('[data-testid="toast"]');
+    if (el) {
+      const r = el.getBoundingClientRect();
+      const now = r.left + "," + r.width + "," + getComputedStyle(el).opacity;
+      still = now === last && getComputedStyle(el).opacity === "1" ? still + 1 : 0;
+      last = now;
+      if (still >= 5) {
+        window.__toastBox = { centre: r.left + r.width / 2, middle: window.innerWidth / 2 };
+        return;
+      }
+    }
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(step);`;
+
 test("the toast's centre sits on the window's centre line", async () => {
   const { session } = app;
+  await session.execute(MEASURE_NEXT_TOAST);
   await session.click(await session.find('[data-testid="open-capture"]'));
   const text = await waitShown(session, '[role="dialog"] textarea[aria-label="Capture text"]');
   await session.type(text, "A thought for the toast");
   await session.click(await buttonIn(session, '[role="dialog"]', "Save"));
   await waitToast(session, "Note captured!");
-  const box = await restingBox('[data-testid="toast"]', "the toast");
-  const middle = await session.execute("return window.innerWidth / 2");
-  const centre = box.left + box.width / 2;
+  const { centre, middle } = await session.waitFor(() => session.execute("return window.__toastBox"), 10000, "the toast at rest");
   assert.ok(Math.abs(centre - middle) <= 2, `toast centre ${centre}, window centre ${middle}`);
   await waitGone(session, '[data-testid="toast"]');
 });

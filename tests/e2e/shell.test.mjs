@@ -7,7 +7,7 @@ import path from "node:path";
 import { launchApp, makeHome, waitForApp } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
 import {
-  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, waitGone, waitShown, waitStill,
+  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, recordedToasts, waitGone, waitShown, waitStill,
   waitText, waitToast,
 } from "./lib/ui.mjs";
 
@@ -213,10 +213,9 @@ test("a configuration folder holding a file that is no database: the failure sho
   assert.equal(await hasText(session, "Loading..."), false);
   await session.click(await session.find('[data-testid="nav-notes"]'));
   await waitText(session, "Could not load notes", 5000, '[data-testid="notes-failed"] p');
-  // The first load's toast carries the database's own words; a fresh page shows it again.
-  await session.refresh();
+  // The first load's toast carries the database's own words.
   const toast = await session.waitFor(
-    () => session.execute(`const t = document.querySelector('[data-testid="toast"][data-kind="error"]'); return t ? t.textContent : null;`),
+    async () => (await recordedToasts(session)).find((t) => t.includes("file is not a database")),
     10000,
     "the error toast of the first load",
   );

@@ -3,9 +3,9 @@ import { launchApp, makeHome } from "./app.mjs";
 import { queryDb } from "./db.mjs";
 
 /** Answers { app, dirs } with the window on the dashboard and the welcome note stored. */
-export async function launchFresh(prefix) {
+export async function launchFresh(prefix, env = {}) {
   const dirs = makeHome(prefix);
-  const app = await launchApp({ dirs });
+  const app = await launchApp({ dirs, env });
   await app.session.waitFor(() => queryDb(dirs.dbPath, "SELECT id FROM notes").length === 1, 10000, "the welcome note");
   return { app, dirs };
 }
