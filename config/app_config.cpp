@@ -8,8 +8,11 @@ namespace quorvane {
 platform::AppContext build_app_context(const platform::AssetMap& page_assets) {
   platform::AppContext ctx;
   ctx.info = {PRODUCT_NAME, APP_VERSION, APP_IDENTIFIER};
-  ctx.window.label = "main";
-  ctx.window.title = "Quorvane";
+  // The page reads its API object under this name.
+  ctx.names = {"quorvane", "__QUORVANE__", "quorvane"};
+  ctx.window.label = MAIN_WINDOW_LABEL;
+  ctx.window.title = PRODUCT_NAME;
+  ctx.window.microphone_question = std::string("Allow ") + PRODUCT_NAME + " to use the microphone?";
   ctx.window.url = "index.html";
   ctx.window.width = 1200;
   ctx.window.height = 800;

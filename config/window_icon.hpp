@@ -1,6 +1,6 @@
 #pragma once
 // The default window icon: 32 x 32 pixels, 4 bytes a pixel (red, green, blue, alpha),
-// rows from top to bottom. Drawn by tools/icons/make_icons.sh.
+// rows from top to bottom. Embedded at build time from tools/icons/window-icon.png.
 #include <array>
 #include <cstddef>
 

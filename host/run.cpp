@@ -69,7 +69,7 @@ void run_with(platform::LaunchOptions options) {
   add(builder, std::make_unique<platform::StoreFacility>());
   add(builder, std::make_unique<platform::NotificationFacility>());
   add(builder, std::make_unique<platform::ClipboardFacility>());
-  add(builder, std::make_unique<platform::DialogFacility>());
+  add(builder, std::make_unique<platform::DialogFacility>(MAIN_WINDOW_LABEL));
   add(builder, std::make_unique<platform::ShellFacility>());
   add(builder, std::make_unique<platform::FsFacility>());
   builder.set_command_handler(&dispatch_command);

@@ -5,13 +5,12 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <cstdlib>
@@ -19,8 +18,10 @@
 #include <memory>
 #include <string_view>
 
+#include "config/app_config.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/gobject_ptr.hpp"
+#include "platform/log.hpp"
 
 namespace quorvane {
 
@@ -96,21 +97,6 @@ bool create_indicator(void* library, const TrayIcon& tray) {
   return true;
 }
 
-std::uint32_t crc32(const unsigned char* data, std::size_t size) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int i = 0; i < 8; ++i) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
 // The decoder hands back whatever rows it got from a cut-short file, so the
 // chunk structure is checked first: every chunk whole, its CRC right, IEND last.
 std::optional<std::string> png_structure_error(std::span<const unsigned char> png) {
@@ -123,7 +109,7 @@ std::optional<std::string> png_structure_error(std::span<const unsigned char> pn
     if (len > png.size() - pos - 12) return "PNG chunk cut short";
     const unsigned char* c = p + 8 + len;
     const std::uint32_t stored = (std::uint32_t(c[0]) << 24) | (c[1] << 16) | (c[2] << 8) | c[3];
-    if (crc32(p + 4, 4 + len) != stored) return "PNG chunk CRC mismatch";
+    if (::crc32(0, p + 4, 4 + len) != stored) return "PNG chunk CRC mismatch";
     pos += 12 + len;
     if (std::memcmp(p + 4, "IEND", 4) == 0) return std::nullopt;
   }
@@ -157,7 +143,8 @@ platform::Result<RgbaImage> decode_png_rgba(std::span<const unsigned char> png) 
   const guchar* px = gdk_pixbuf_read_pixels(pixbuf.get());
   image.pixels.reserve(std::size_t(image.width) * image.height * 4);
   for (int y = 0; y < image.height; ++y)
-    image.pixels.insert(image.pixels.end(), px + std::size_t(y) * stride, px + std::size_t(y) * stride + image.width * 4);
+    image.pixels.insert(image.pixels.end(), px + std::size_t(y) * stride,
+                        px + std::size_t(y) * stride + std::size_t(image.width) * 4);
   return R::ok(std::move(image));
 }
 
@@ -179,7 +166,7 @@ bool is_left_click_release(const TrayEvent& event) {
 
 void on_tray_click(TrayIcon& tray, const TrayEvent& event) {
   if (!is_left_click_release(event) || !tray.app) return;
-  GtkWindow* window = tray.app->window("main");
+  GtkWindow* window = tray.app->window(MAIN_WINDOW_LABEL);
   if (!window) return;
   gtk_widget_show(GTK_WIDGET(window));
   gtk_window_present(window);
@@ -188,19 +175,19 @@ void on_tray_click(TrayIcon& tray, const TrayEvent& event) {
 void setup_tray(platform::FacilityHost& app) {
   auto picture = decode_png_rgba(TRAY_ICON_PNG);
   if (!picture) {
-    std::fprintf(stderr, "Failed to load tray icon: %s\n", picture.error().c_str());
+    platform::log_line("Failed to load tray icon: " + picture.error());
     return;
   }
   if (g_tray) return;
   auto library = load_indicator_library(INDICATOR_LIBRARIES);
   if (!library) {
     // An optional tray must not take the application down: say why and run on without it.
-    std::fprintf(stderr, "%s\n", library.error().c_str());
+    platform::log_line(library.error());
     return;
   }
   auto tray = std::make_unique<TrayIcon>();
   tray->id = "quorvane-" + std::to_string(getpid());
-  tray->tooltip = "Quorvane";
+  tray->tooltip = PRODUCT_NAME;
   tray->app = &app;
   tray->on_event = on_tray_click;
   if (!create_indicator(library.value(), *tray)) return;

@@ -11,7 +11,7 @@
 
 namespace quorvane {
 
-// The tray picture: a 256 x 256 RGBA PNG, drawn by tools/icons/make_icons.sh.
+// The tray picture: a 256 x 256 RGBA PNG, embedded at build time from tools/icons/tray-icon.png.
 extern const std::span<const unsigned char> TRAY_ICON_PNG;
 
 // The indicator library names, tried in this order.
@@ -48,7 +48,7 @@ struct TrayEvent {
 struct TrayIcon {
   std::string id;
   std::string tooltip;
-  platform::FacilityHost* app = nullptr;
+  platform::FacilityHost* app = nullptr;  // the application; outlives the tray icon
   std::function<void(TrayIcon&, const TrayEvent&)> on_event;
 };
 
@@ -59,7 +59,7 @@ bool is_left_click_release(const TrayEvent& event);
 // a picture or indicator that cannot be used leaves the program without a tray icon.
 void setup_tray(platform::FacilityHost& app);
 
-// Brings the window "main" to the front on the release of a left click.
+// Brings the main window to the front on the release of a left click.
 void on_tray_click(TrayIcon& tray, const TrayEvent& event);
 
 }  // namespace quorvane

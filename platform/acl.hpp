@@ -25,8 +25,6 @@ class PermissionSet {
                                             std::string_view webview_label, bool local_page,
                                             std::string_view page_url = {}) const;
 
-  size_t allowed_count() const { return allowed_.size(); }
-
  private:
   std::unordered_map<std::string, std::vector<PermissionEntry>> allowed_;
   std::unordered_map<std::string, std::vector<PermissionEntry>> denied_;

@@ -15,6 +15,7 @@
 #include "platform/ipc.hpp"
 #include "platform/ipc_bridge_script.hpp"
 #include "platform/ipc_key.hpp"
+#include "platform/log.hpp"
 #include "platform/paths.hpp"
 #include "platform/router.hpp"
 #include "platform/runtime.hpp"
@@ -24,8 +25,7 @@
 namespace platform {
 
 void fatal(const std::string& message) {
-  std::fprintf(stderr, "fatal: %s\n", message.c_str());
-  std::fflush(stderr);
+  log_line("fatal: " + message);
   std::_Exit(101);
 }
 
@@ -49,7 +49,7 @@ struct AppBuilder::State final : FacilityHost {
   std::map<std::string, WebWindow> windows;
   std::unique_ptr<IpcChannel> channel;
   std::string key = make_ipc_key();
-  WebKitWebContext* web_context = nullptr;
+  GObjectPtr<WebKitWebContext> web_context;
   RenderChoice rendering;
 
   Runtime& runtime() override { return Runtime::instance(); }
@@ -75,9 +75,9 @@ struct AppBuilder::State final : FacilityHost {
   }
 
   std::vector<std::string> page_scripts() const {
-    std::vector<std::string> scripts{ipc_bridge_script(key, context.window.label, IpcChannel::kHandlerName)};
+    std::vector<std::string> scripts{ipc_bridge_script(key, context.window.label, context.names)};
     for (const auto& f : facilities)
-      if (auto s = f->page_script(); !s.empty()) scripts.push_back(std::move(s));
+      if (auto s = f->page_script(); !s.empty()) scripts.push_back(facility_page_script(s, context.names));
     if (auto s = rendering_page_script(rendering); !s.empty()) scripts.push_back(std::move(s));
     return scripts;
   }
@@ -88,11 +88,13 @@ struct AppBuilder::State final : FacilityHost {
     // Persistent storage between runs (local storage, caches) under our own folders.
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", (data + "/webview").c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    web_context = webkit_web_context_new_with_website_data_manager(manager.get());
-    register_app_scheme(web_context, *context.assets);
+    web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // One page from memory: no page or resource caches beyond what it is showing.
+    webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    register_app_scheme(web_context.get(), context.names, *context.assets);
     if (options.automation) {
-      webkit_web_context_set_automation_allowed(web_context, TRUE);
-      g_signal_connect(web_context, "automation-started", G_CALLBACK(&State::on_automation_started), this);
+      webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
+      g_signal_connect(web_context.get(), "automation-started", G_CALLBACK(&State::on_automation_started), this);
     }
   }
 
@@ -120,12 +122,13 @@ struct AppBuilder::State final : FacilityHost {
   // First turn of the event loop: the window, then the setup hook.
   void first_turn() {
     const WindowConfig& wc = context.window;
-    auto created = create_web_window(wc, web_context, page_scripts(), std::string(kAppOrigin) + "/" + wc.url,
+    const std::string origin = context.names.origin();
+    auto created = create_web_window(wc, web_context.get(), origin, page_scripts(), origin + "/" + wc.url,
                                      options.automation, rendering.composited);
     if (!created) fatal("Failed to setup app: " + created.error());
     WebWindow w = created.value();
     windows[w.label] = w;
-    channel = std::make_unique<IpcChannel>(w.view, w.content, kAppOrigin, w.label, key, *router);
+    channel = std::make_unique<IpcChannel>(w.view, w.content.get(), context.names, w.label, key, *router);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(&State::on_load_changed), this);
     g_signal_connect(w.window, "destroy", G_CALLBACK(&State::on_window_destroyed), this);
     if (setup) setup(*this);
@@ -163,15 +166,19 @@ void AppBuilder::run(AppContext context, LaunchOptions options) {
   s.context = std::move(context);
   s.options = options;
   if (!s.context.assets) fatal("Failed to run application: no page assets");
+  const PageNames& names = s.context.names;
+  if (names.scheme.empty() || names.api_global.empty() || names.message_handler.empty())
+    fatal("Failed to run application: the page names are not set");
 
   // The window system lives on this thread from now on.
   if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to run application: cannot open the display");
   Runtime::instance();
   s.rendering = options.composited ? RenderChoice{*options.composited, "set by the launcher"}
                                    : choose_display_rendering(gdk_display_get_default());
-  std::fprintf(stderr, "%s\n", rendering_line(s.rendering).c_str());
+  log_line(rendering_line(s.rendering));
 
-  s.events = std::make_unique<EventFacility>([&s](const std::string& script) { s.run_in_pages(script); });
+  s.events = std::make_unique<EventFacility>([&s](const std::string& script) { s.run_in_pages(script); },
+                                             s.context.names.api_global);
   s.app_info = std::make_unique<AppInfoFacility>(s.context.info);
   s.router = std::make_unique<Router>(s.context.permissions, s.handler);
   s.router->add(s.events.get());

@@ -13,6 +13,7 @@
 #include "platform/assets.hpp"
 #include "platform/facility.hpp"
 #include "platform/invocation.hpp"
+#include "platform/page_names.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -26,6 +27,7 @@ struct AppInfo {
 struct WindowConfig {
   std::string label;
   std::string title;
+  std::string microphone_question;  // asked when our page wants the microphone
   std::string url;  // page path under our own scheme
   int width = 800, height = 600;
   int min_width = 0, min_height = 0;
@@ -37,9 +39,10 @@ struct WindowConfig {
 // Everything the application needs that was fixed when the program was built.
 struct AppContext {
   AppInfo info;
+  PageNames names;
   WindowConfig window;
   PermissionSet permissions;
-  const AssetMap* assets = nullptr;
+  const AssetMap* assets = nullptr;  // the caller's; kept for the whole run
 };
 
 // Switches for the test entry point only; the product uses the defaults.

@@ -64,4 +64,17 @@ Result<std::optional<std::string>> CommandArgs::optional_text(const std::string&
   return R::ok(j.get<std::string>());
 }
 
+std::optional<std::string> CommandArgs::optional_text(const Json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+bool CommandArgs::optional_flag(const Json& object, const char* key) {
+  if (!object.is_object()) return false;
+  auto it = object.find(key);
+  return it != object.end() && it->is_boolean() && it->get<bool>();
+}
+
 }  // namespace platform

@@ -25,6 +25,11 @@ class CommandArgs {
   // Absent or null gives nothing; another kind than text is an error.
   Result<std::optional<std::string>> optional_text(const std::string& key) const;
 
+  // Lenient readers of an options object, for facilities that ignore what they
+  // do not understand: a missing member, or one of another kind, gives nothing.
+  static std::optional<std::string> optional_text(const Json& object, const char* key);
+  static bool optional_flag(const Json& object, const char* key);  // true only for `true`
+
  private:
   std::string fail(const std::string& key, const std::string& detail) const;
   std::string command_;

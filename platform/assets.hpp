@@ -10,7 +10,7 @@ namespace platform {
 
 struct EmbeddedAsset {
   std::string_view key;  // path in the web build with a leading "/"
-  const unsigned char* data;
+  const unsigned char* data;  // static data of the generated source
   std::size_t size;
 };
 

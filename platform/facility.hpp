@@ -46,7 +46,8 @@ class Facility {
   // `command` is the part after "|". Returns false for a command this facility
   // does not have; the call is then answered "Command {} not found".
   virtual bool handle(const std::string& command, Invocation& call) = 0;
-  // Script added to every page of ours before the page's own scripts; may be empty.
+  // Script added to every page of ours before the page's own scripts, run with
+  // the page API object as `api`; may be empty.
   virtual std::string page_script() const { return {}; }
   // Called once on the main thread when the application exits.
   virtual void on_exit() {}

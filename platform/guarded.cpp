@@ -1,12 +1,12 @@
 #include "platform/guarded.hpp"
 
-#include <cstdio>
+#include "platform/log.hpp"
 
 namespace platform {
 
 std::string internal_error(const std::exception* e) {
   std::string text = std::string("internal error: ") + (e ? e->what() : "unknown exception");
-  std::fprintf(stderr, "A command failed: %s\n", text.c_str());
+  log_line("A command failed: " + text);
   return text;
 }
 

@@ -5,16 +5,15 @@
 
 #include <string>
 
+#include "platform/page_names.hpp"
 #include "platform/router.hpp"
 
 namespace platform {
 
 class IpcChannel {
  public:
-  static constexpr const char* kHandlerName = "quorvane";
-
-  // `origin` is our scheme's origin ("quorvane://localhost").
-  IpcChannel(WebKitWebView* view, WebKitUserContentManager* ucm, std::string origin, std::string window_label,
+  // Calls come in under `names.message_handler`, only from pages of `names.origin()`.
+  IpcChannel(WebKitWebView* view, WebKitUserContentManager* ucm, const PageNames& names, std::string window_label,
              std::string key, const Router& router);
   ~IpcChannel();
   IpcChannel(const IpcChannel&) = delete;
@@ -26,9 +25,10 @@ class IpcChannel {
   void receive(JSCValue* message, WebKitScriptMessageReply* reply);
   bool page_is_ours() const;
 
-  WebKitWebView* view_;
-  WebKitUserContentManager* ucm_;
+  WebKitWebView* view_;             // the window's; the channel goes before the window
+  WebKitUserContentManager* ucm_;  // the window's, like the view
   std::string origin_;
+  std::string handler_name_;
   std::string window_label_;
   std::string key_;
   const Router& router_;

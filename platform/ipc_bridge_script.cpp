@@ -4,8 +4,7 @@
 
 namespace platform {
 
-std::string ipc_bridge_script(const std::string& key, const std::string& window_label,
-                              const std::string& handler_name) {
+std::string ipc_bridge_script(const std::string& key, const std::string& window_label, const PageNames& names) {
   static const char* body = R"JS(
   const post = window.webkit.messageHandlers[HANDLER].postMessage.bind(window.webkit.messageHandlers[HANDLER]);
   const callbacks = new Map();
@@ -15,25 +14,38 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
     if (answer.ok) return answer.value;
     throw answer.error;
   };
+  const LONG_TEXT = 65536;
+  const send = (cmd, args) => {
+    let bytes = false;
+    let payload = args === undefined ? {} : args;
+    if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
+      bytes = true;
+      const view = payload instanceof ArrayBuffer ? new Uint8Array(payload)
+        : new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
+      payload = Array.from(view);
+    }
+    // Long text members travel beside the JSON text, not escaped inside it.
+    let texts;
+    if (!bytes && payload !== null && typeof payload === "object" && !Array.isArray(payload)) {
+      for (const [name, value] of Object.entries(payload))
+        if (typeof value === "string" && value.length >= LONG_TEXT) (texts ??= {})[name] = value;
+      if (texts) payload = Object.fromEntries(Object.entries(payload).filter(([name]) => !(name in texts)));
+    }
+    let text;
+    try {
+      text = JSON.stringify(payload);
+    } catch (e) {
+      return Promise.reject(String(e));
+    }
+    const message = { key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes };
+    if (texts) message.texts = texts;
+    return post(message).then(settle);
+  };
   const api = {
     windowLabel: LABEL,
     webviewLabel: LABEL,
     invoke(cmd, args) {
-      let bytes = false;
-      let payload = args === undefined ? {} : args;
-      if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
-        bytes = true;
-        const view = payload instanceof ArrayBuffer ? new Uint8Array(payload)
-          : new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
-        payload = Array.from(view);
-      }
-      let text;
-      try {
-        text = JSON.stringify(payload);
-      } catch (e) {
-        return Promise.reject(String(e));
-      }
-      return post({ key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes }).then(settle);
+      return send(cmd, args);
     },
     transformCallback(cb, once) {
       const id = nextCallback++;
@@ -50,13 +62,19 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
       entry.cb(payload);
     },
   };
-  Object.defineProperty(window, "__QUORVANE__", { value: Object.freeze(api), writable: false, configurable: false });
+  Object.defineProperty(window, GLOBAL, { value: Object.freeze(api), writable: false, configurable: false });
 )JS";
   using nlohmann::json;
   std::string script = std::string("(() => {\n  const KEY = ") + json(key).dump() +
                        ";\n  const LABEL = " + json(window_label).dump() + ";\n  const HANDLER = " +
-                       json(handler_name).dump() + ";" + body + "})();\n";
+                       json(names.message_handler).dump() + ";\n  const GLOBAL = " + json(names.api_global).dump() +
+                       ";" + body + "})();\n";
   return script;
+}
+
+std::string facility_page_script(const std::string& body, const PageNames& names) {
+  return "(function (api) {\n  if (!api) return;\n" + body + "})(window[" + nlohmann::json(names.api_global).dump() +
+         "]);\n";
 }
 
 }  // namespace platform

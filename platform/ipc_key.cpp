@@ -2,8 +2,9 @@
 
 #include <sys/random.h>
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "platform/log.hpp"
 
 namespace platform {
 
@@ -13,7 +14,7 @@ std::string make_ipc_key() {
   while (got < sizeof bytes) {
     ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
     if (n < 0) {
-      std::fprintf(stderr, "cannot read random bytes for the IPC key\n");
+      log_line("cannot read random bytes for the IPC key");
       std::abort();
     }
     got += static_cast<size_t>(n);

@@ -35,7 +35,7 @@ class Router {
   void deliver(Invocation& call, const CallSource& source) const;
   const PermissionSet& permissions_;
   std::function<bool(Invocation&)> host_handler_;
-  std::vector<Facility*> facilities_;
+  std::vector<Facility*> facilities_;  // owned by the application, which outlives the router
 };
 
 // "Command {} not found"

@@ -4,11 +4,13 @@
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
+
+#include "platform/log.hpp"
 
 namespace platform {
 
@@ -31,9 +33,9 @@ void run_guarded(const std::function<void()>& task) {
   try {
     task();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "A background task failed: %s\n", e.what());
+    log_line(std::string("A background task failed: ") + e.what());
   } catch (...) {
-    std::fprintf(stderr, "A background task failed\n");
+    log_line("A background task failed");
   }
 }
 

@@ -5,13 +5,12 @@
 #include <string>
 
 #include "platform/assets.hpp"
+#include "platform/page_names.hpp"
 
 namespace platform {
 
-constexpr const char* kAppScheme = "quorvane";
-constexpr const char* kAppOrigin = "quorvane://localhost";
-
-// Registers the scheme on `context` as secure and CORS-enabled.
-void register_app_scheme(WebKitWebContext* context, const AssetMap& assets);
+// Registers `names.scheme` on `context` as secure and CORS-enabled; its pages
+// come from `assets`, which outlive the context.
+void register_app_scheme(WebKitWebContext* context, const PageNames& names, const AssetMap& assets);
 
 }  // namespace platform

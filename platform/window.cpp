@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "platform/gobject_ptr.hpp"
-#include "platform/scheme.hpp"
 
 namespace platform {
 namespace {
@@ -30,11 +29,19 @@ WebKitSettings* page_settings(bool composited) {
   return s;
 }
 
+// What the permission handler of one window reads; freed with the handler.
+struct AskContext {
+  GtkWindow* window;  // owned by GTK; outlives its view's handlers
+  std::string origin;
+  std::string question;
+};
+
 // Microphone capture for our own page is the user's call, asked in a dialog;
 // every other permission (camera, screen, location, ...) is refused.
-gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer window) {
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  const auto& asking = *static_cast<const AskContext*>(data);
   const char* uri = webkit_web_view_get_uri(view);
-  bool ours = uri && std::string_view(uri).rfind(std::string(kAppOrigin) + "/", 0) == 0;
+  bool ours = uri && std::string_view(uri).rfind(asking.origin + "/", 0) == 0;
   if (!ours || !WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     webkit_permission_request_deny(request);
     return TRUE;
@@ -44,8 +51,8 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
     webkit_permission_request_deny(request);
     return TRUE;
   }
-  GtkWidget* ask = gtk_message_dialog_new(GTK_WINDOW(window), GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                          GTK_BUTTONS_NONE, "Allow Quorvane to use the microphone?");
+  GtkWidget* ask = gtk_message_dialog_new(asking.window, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                          GTK_BUTTONS_NONE, "%s", asking.question.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(ask),
                                            "The recording stays on this computer; only its size is kept.");
   gtk_dialog_add_buttons(GTK_DIALOG(ask), "Deny", GTK_RESPONSE_REJECT, "Allow", GTK_RESPONSE_ACCEPT, nullptr);
@@ -66,25 +73,25 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
 
 }  // namespace
 
-Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext* context,
+Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext* context, const std::string& origin,
                                     const std::vector<std::string>& scripts, const std::string& start_uri,
                                     bool controlled_by_automation, bool composited) {
   WebWindow w;
   w.label = config.label;
-  w.content = webkit_user_content_manager_new();
+  w.content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   // Our scripts (the page API object holds the per-run key) go only into our own pages.
-  const std::string ours = std::string(kAppOrigin) + "/*";
+  const std::string ours = origin + "/*";
   const gchar* allow[] = {ours.c_str(), nullptr};
   for (const auto& source : scripts) {
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(w.content, script);
+    webkit_user_content_manager_add_script(w.content.get(), script);
     webkit_user_script_unref(script);
   }
   auto settings = GObjectPtr<WebKitSettings>::adopt(page_settings(composited));
   w.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                        w.content, "settings", settings.get(), "is-controlled-by-automation",
+                                        w.content.get(), "settings", settings.get(), "is-controlled-by-automation",
                                         controlled_by_automation ? TRUE : FALSE, nullptr));
   if (!w.view) return Result<WebWindow>::err("the web view could not be created");
 
@@ -102,7 +109,9 @@ Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext
   gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
   // A page's window.close() (and a WebDriver session's end) closes the window.
   g_signal_connect_swapped(w.view, "close", G_CALLBACK(gtk_widget_destroy), w.window);
-  g_signal_connect(w.view, "permission-request", G_CALLBACK(on_permission_request), w.window);
+  g_signal_connect_data(w.view, "permission-request", G_CALLBACK(on_permission_request),
+                        new AskContext{w.window, origin, config.microphone_question},
+                        [](gpointer p, GClosure*) { delete static_cast<AskContext*>(p); }, GConnectFlags(0));
   webkit_web_view_load_uri(w.view, start_uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(w.window));
   gtk_widget_grab_focus(GTK_WIDGET(w.view));

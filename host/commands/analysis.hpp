@@ -1,6 +1,7 @@
 #pragma once
 // Analysis of a note's text by the local AI service, with two fallbacks that always answer.
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,17 +23,16 @@ std::string to_json(const AiResponse&);  // compact JSON, members in declared or
 platform::Result<AiResponse> process_with_ai(const std::string& text, const std::string& endpoint,
                                              const std::string& model, const OllamaLimits& limits = {});
 
-// The prompt's text before and after the analysed text.
-inline constexpr std::string_view ANALYSIS_PROMPT_HEAD =
-    "Analyze this text. Return ONLY valid JSON with keys: summary (1 sentence), tags (3-5 "
-    "comma-separated), entities (key terms comma-separated), connections (2-3 related topics "
-    "comma-separated).\n\nText: ";
-inline constexpr std::string_view ANALYSIS_PROMPT_TAIL = "\n\nJSON:";
 // The whole prompt, "{}" standing for the text.
 inline constexpr std::string_view ANALYSIS_PROMPT =
     "Analyze this text. Return ONLY valid JSON with keys: summary (1 sentence), tags (3-5 "
     "comma-separated), entities (key terms comma-separated), connections (2-3 related topics "
     "comma-separated).\n\nText: {}\n\nJSON:";
+// The prompt's text before and after the analysed text.
+inline constexpr std::size_t ANALYSIS_PROMPT_HOLE = ANALYSIS_PROMPT.find("{}");
+static_assert(ANALYSIS_PROMPT_HOLE != std::string_view::npos);
+inline constexpr std::string_view ANALYSIS_PROMPT_HEAD = ANALYSIS_PROMPT.substr(0, ANALYSIS_PROMPT_HOLE);
+inline constexpr std::string_view ANALYSIS_PROMPT_TAIL = ANALYSIS_PROMPT.substr(ANALYSIS_PROMPT_HOLE + 2);
 std::string analysis_prompt(std::string_view text);
 
 inline constexpr std::array<std::string_view, 83> STOP_WORDS = {
@@ -43,6 +43,9 @@ inline constexpr std::array<std::string_view, 83> STOP_WORDS = {
     "further", "then", "once", "this", "that", "these", "those", "i", "me", "my", "you", "your",
     "it", "its", "we", "our", "they", "them", "their", "not", "no", "nor", "but", "or", "and",
     "if", "so", "very", "just", "about", "up", "down", "more", "most", "some", "any"};
+
+// Exactly one of STOP_WORDS: case and punctuation count.
+bool is_stop_word(std::string_view word);
 
 // Strips code fences and surrounding whitespace from the model's reply.
 std::string clean_model_reply(std::string_view reply);

@@ -250,11 +250,15 @@ std::vector<std::string> extract_list(std::string_view reply, std::string_view k
   return items;
 }
 
+bool is_stop_word(std::string_view word) {
+  return std::find(STOP_WORDS.begin(), STOP_WORDS.end(), word) != STOP_WORDS.end();
+}
+
 std::vector<std::string> extract_keywords(std::string_view text) {
   std::vector<std::string> words;
   for (std::string_view word : split_whitespace(text)) {
     if (word.size() < 5) continue;
-    if (std::find(STOP_WORDS.begin(), STOP_WORDS.end(), word) != STOP_WORDS.end()) continue;
+    if (is_stop_word(word)) continue;
     std::string lower = lowercase(word);
     std::string_view kept = trim_cp(std::string_view(lower), [](UChar32 c) { return !is_alnum(c); });
     if (!kept.empty()) words.emplace_back(kept);

@@ -4,5 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${QUORVANE_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TESTS="${QUORVANE_TESTS:-ON}" >/dev/null
+# Warnings fail the build: the tree is kept at none.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_TESTS="${QUORVANE_TESTS:-ON}" \
+  -DQUORVANE_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" "$@"

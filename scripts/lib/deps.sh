@@ -9,6 +9,7 @@ PACKAGES=(
   # build
   cmake g++ make pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev nlohmann-json3-dev libcurl4-openssl-dev
   libasio-dev libbrotli-dev libsqlite3-dev libicu-dev libx11-dev
+  zlib1g-dev
   # run: a virtual display when there is none, the tray's library, GL for the web view, and an
   # emoji font (Focus Mode's ambient sounds are emoji shown as text)
   xvfb xauth libayatana-appindicator3-1 libgl1-mesa-dri fonts-noto-color-emoji ca-certificates

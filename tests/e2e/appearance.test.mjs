@@ -3,8 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { launchApp, makeHome } from "./lib/app.mjs";
-import { queryDb } from "./lib/db.mjs";
+import { launchFresh } from "./lib/fresh_app.mjs";
 import { buttonIn, waitGone, waitShown, waitToast } from "./lib/ui.mjs";
 
 const DB = "sqlite:quorvane.db";
@@ -13,12 +12,10 @@ const INSERT =
   "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
 const LONG_WORD = "x".repeat(300);
 
-const dirs = makeHome("qv-appearance-");
 let app;
 
 before(async () => {
-  app = await launchApp({ dirs });
-  await app.session.waitFor(() => queryDb(dirs.dbPath, "SELECT id FROM notes").length === 1, 10000, "the welcome note");
+  ({ app } = await launchFresh("qv-appearance-"));
 });
 after(async () => {
   await app?.close();

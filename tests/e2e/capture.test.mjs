@@ -216,7 +216,9 @@ test("a recording leaves its size in KB, halves rounded up, and releases the mic
     await session.click(await waitShown(session, `${DIALOG} [aria-label="Stop recording"]`));
     const area = await waitShown(session, `${DIALOG} textarea[aria-label="Capture text"]`);
     assert.ok(area);
-    assert.equal(await field(session, "Capture text"), `[Voice recording - ${c.kb} KB]`, `${c.sizes} bytes`);
+    // The recorder's stop hands its chunks over after the text field shows again.
+    const expected = `[Voice recording - ${c.kb} KB]`;
+    await session.waitFor(async () => (await field(session, "Capture text")) === expected, 0, `the text ${expected}`);
     assert.match(await field(session, "Title"), /^Voice Note \S/);
     assert.equal(await session.execute("return window.__tracksStopped"), i + 1, "the microphone is released");
     if (i < cases.length - 1) await cancelCapture(session);

@@ -3,8 +3,7 @@
 // a search drop-down row opens its note.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchApp, makeHome } from "./lib/app.mjs";
-import { queryDb } from "./lib/db.mjs";
+import { launchFresh } from "./lib/fresh_app.mjs";
 import { elementArg } from "./lib/webdriver.mjs";
 import { buttonIn, pressChord, waitGone, waitShown } from "./lib/ui.mjs";
 
@@ -14,12 +13,10 @@ const ENTER = "\uE007";
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), textarea:not([disabled]), select:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
-const dirs = makeHome("qv-keyboard-");
 let app;
 
 before(async () => {
-  app = await launchApp({ dirs });
-  await app.session.waitFor(() => queryDb(dirs.dbPath, "SELECT id FROM notes").length === 1, 10000, "the welcome note");
+  ({ app } = await launchFresh("qv-keyboard-"));
 });
 after(async () => {
   await app?.close();

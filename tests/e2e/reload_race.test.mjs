@@ -2,16 +2,15 @@
 // the note is listed once, in the real window.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { launchApp, makeHome } from "./lib/app.mjs";
+import { launchFresh } from "./lib/fresh_app.mjs";
 import { queryDb } from "./lib/db.mjs";
 import { buttonIn, waitGone, waitShown, waitToast } from "./lib/ui.mjs";
 
-const dirs = makeHome("qv-race-");
 let app;
+let dirs;
 
 before(async () => {
-  app = await launchApp({ dirs });
-  await app.session.waitFor(() => queryDb(dirs.dbPath, "SELECT id FROM notes").length === 1, 10000, "the welcome note");
+  ({ app, dirs } = await launchFresh("qv-race-"));
 });
 after(async () => {
   await app?.close();

@@ -1,6 +1,6 @@
 // The page's frame across starts, beside the shell checks so both run at once: a configuration
 // folder holding no database, and the theme with its settings file through restarts.
-import { test, before, after } from "node:test";
+import { test, before } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -9,21 +9,11 @@ import { buttonIn, consoleLines, hasText, recordConsole, waitGone, waitShown, wa
 
 const dirs = makeHome("qv-restarts-");
 const settingsFile = path.join(dirs.dataDir, "settings.json");
+// Every program started here is closed by the harness when the file ends, also after a failure.
 let app;
-const launched = [];
+const start = async (options = {}) => (app = await launchApp({ dirs, ...options }));
 
-async function start(options = {}) {
-  app = await launchApp({ dirs, ...options });
-  launched.push(app);
-  return app;
-}
-
-before(async () => {
-  await start();
-});
-after(async () => {
-  for (const a of launched) await a.close();
-});
+before(() => start());
 
 // The theme's classes; the rendering marker (drawn without compositing) is no theme.
 const rootClasses = (session) =>
@@ -35,7 +25,6 @@ test("a configuration folder holding a file that is no database: loads fail, not
   const junk = Buffer.from("these bytes are not a database, and must stay as they are\n".repeat(100));
   fs.writeFileSync(other.dbPath, junk);
   const broken = await launchApp({ dirs: other });
-  launched.push(broken);
   const { session } = broken;
   await recordConsole(session);
   // The first load ran before the console was recorded; the periodic one logs again.

@@ -1,6 +1,6 @@
 // Runs the end-to-end files side by side, each with its own X display (so window lookups by
 // title and keyboard focus never meet another file's program), and prints each file's report
-// whole once it ends. Jobs: QUORVANE_E2E_JOBS, else half the cores this process may use (at least 2).
+// whole once it ends. Jobs: QUORVANE_E2E_JOBS, else as many as the cores this process may use (at least 4).
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -13,14 +13,36 @@ const files = process.argv.slice(2).length
   : fs.readdirSync(here).filter((f) => f.endsWith(".test.mjs")).map((f) => path.join(here, f));
 // Longer files first, so no long one starts last and runs alone.
 files.sort((a, b) => fs.statSync(b).size - fs.statSync(a).size);
-const jobs = Math.min(files.length, Number(process.env.QUORVANE_E2E_JOBS) || Math.max(2, Math.floor(os.availableParallelism() / 2)));
+// A file mostly waits (page timers, animations, restarts): measured, one keeps about half a core
+// busy, so more files than cores run at once.
+const jobs = Math.min(files.length, Number(process.env.QUORVANE_E2E_JOBS) || Math.max(4, os.availableParallelism()));
+
+// Each file's process and each display lead their own process group; stopping the run stops
+// every group, so no program, driver or display outlives it.
+const groups = new Set();
+function own(child) {
+  groups.add(child.pid);
+  child.on("exit", () => groups.delete(child.pid));
+  return child;
+}
+for (const signal of ["SIGTERM", "SIGINT"]) {
+  process.on(signal, () => {
+    for (const pid of groups) {
+      try {
+        process.kill(-pid, "SIGKILL");
+      } catch {}
+    }
+    process.exit(1);
+  });
+}
 
 /** Starts an Xvfb on a display number it picks itself; answers { display, stop() }. */
 function startDisplay() {
   return new Promise((resolve, reject) => {
-    const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"], {
+    const server = own(spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"], {
       stdio: ["ignore", "ignore", "pipe", "pipe"],
-    });
+      detached: true,
+    }));
     let err = "";
     let number = "";
     server.stderr.on("data", (d) => (err += d));
@@ -40,10 +62,11 @@ async function runFile(file) {
   const x = await startDisplay();
   let output = "";
   const code = await new Promise((resolve) => {
-    const child = spawn(process.execPath, ["--test", "--test-reporter=spec", "--test-timeout=300000", file], {
+    const child = own(spawn(process.execPath, ["--test", "--test-reporter=spec", "--test-timeout=300000", file], {
       env: { ...process.env, DISPLAY: x.display },
       stdio: ["ignore", "pipe", "pipe"],
-    });
+      detached: true,
+    }));
     child.stdout.on("data", (d) => (output += d));
     child.stderr.on("data", (d) => (output += d));
     child.on("exit", (c, signal) => resolve(signal ? 1 : c));

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Redraws the tray picture and the default window icon into their C++ sources.
+# Redraws the tray picture and the default window icon as PNG files beside this script.
 # Usage: tools/icons/make_icons.sh   (from anywhere; needs g++ and the cairo development files)
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "platform/args.hpp"
 
 namespace platform {
@@ -9,12 +11,12 @@ namespace platform {
 namespace {
 
 void on_text(GtkClipboard*, const gchar* text, gpointer data) {
-  auto* responder = static_cast<Responder*>(data);
+  // The box is ours again from here, whatever happens below.
+  std::unique_ptr<Responder> responder(static_cast<Responder*>(data));
   if (text)
     responder->resolve(Json(std::string(text)));
   else
     responder->reject("the clipboard holds no text");
-  delete responder;
 }
 
 }  // namespace
@@ -23,7 +25,7 @@ bool ClipboardFacility::handle(const std::string& command, Invocation& call) {
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   if (command == "read_text") {
     // Asynchronous: another application owning the selection answers in its own time.
-    gtk_clipboard_request_text(clipboard, on_text, new Responder(call.respond));
+    gtk_clipboard_request_text(clipboard, on_text, std::make_unique<Responder>(call.respond).release());
     return true;
   }
   if (command == "write_text") {

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "platform/facilities/dialog/dialog_options.hpp"
 
 namespace platform {
@@ -18,9 +20,9 @@ struct Pending {
 
 // A dialog destroyed without an answer (its parent closed) counts as cancelled.
 void on_dialog_destroyed(gpointer data, GClosure*) {
-  auto* pending = static_cast<Pending*>(data);
+  // The destroy notification owns the box: taken back on entry.
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
   pending->respond.resolve(Json(nullptr));
-  delete pending;
 }
 
 void on_file_response(GtkDialog* dialog, gint response, gpointer data) {
@@ -58,7 +60,8 @@ void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-void show_owned(GtkWidget* dialog, GCallback on_response, Pending* pending) {
+void show_owned(GtkWidget* dialog, GCallback on_response, std::unique_ptr<Pending> owned) {
+  Pending* pending = owned.release();  // handed to the destroy notification below
   g_signal_connect(dialog, "response", on_response, pending);
   g_signal_connect_data(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {}), pending, on_dialog_destroyed,
                         GConnectFlags(0));
@@ -101,7 +104,8 @@ void show_file_dialog(GtkWindow* parent, const FileDialogOptions& o, bool saving
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser takes the floating reference
   }
   apply_default_path(chooser, o, saving);
-  show_owned(dialog, G_CALLBACK(on_file_response), new Pending{respond, o.multiple && !saving});
+  show_owned(dialog, G_CALLBACK(on_file_response),
+             std::make_unique<Pending>(Pending{respond, o.multiple && !saving}));
 }
 
 void show_message(GtkWindow* parent, const MessageOptions& o, bool boolean_answer, const Responder& respond) {
@@ -129,7 +133,8 @@ void show_message(GtkWindow* parent, const MessageOptions& o, bool boolean_answe
   std::string title = o.title;
   if (title.empty() && parent && gtk_window_get_title(parent)) title = gtk_window_get_title(parent);
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-  show_owned(dialog, G_CALLBACK(on_message_response), new Pending{respond, false, o.buttons, boolean_answer});
+  show_owned(dialog, G_CALLBACK(on_message_response),
+             std::make_unique<Pending>(Pending{respond, false, o.buttons, boolean_answer}));
 }
 
 }  // namespace
@@ -140,7 +145,7 @@ std::optional<std::string> DialogFacility::init(FacilityHost& host) {
 }
 
 bool DialogFacility::handle(const std::string& command, Invocation& call) {
-  GtkWindow* parent = host_ ? host_->window("main") : nullptr;
+  GtkWindow* parent = host_ ? host_->window(parent_label_) : nullptr;
   if (command == "open") {
     show_file_dialog(parent, open_dialog_options(call.args), false, call.respond);
   } else if (command == "save") {
@@ -158,9 +163,7 @@ bool DialogFacility::handle(const std::string& command, Invocation& call) {
 }
 
 std::string DialogFacility::page_script() const {
-  return R"JS((function () {
-  var api = window.__QUORVANE__;
-  if (!api) return;
+  return R"JS(
   function text(value) {
     return value === undefined ? "" : String(value);
   }
@@ -170,7 +173,6 @@ std::string DialogFacility::page_script() const {
   window.confirm = function (message) {
     return api.invoke("plugin:dialog|confirm", { message: text(message) });
   };
-})();
 )JS";
 }
 

@@ -2,18 +2,17 @@
 
 #include <cctype>
 
+#include "platform/args.hpp"
+
 namespace platform {
 
 namespace {
 
-std::string text_member(const Json& object, const char* key, std::string fallback = {}) {
-  if (object.is_object() && object.contains(key) && object[key].is_string()) return object[key].get<std::string>();
-  return fallback;
+std::string text_member(const Json& object, const char* key) {
+  return CommandArgs::optional_text(object, key).value_or("");
 }
 
-bool flag_member(const Json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_boolean() && object[key].get<bool>();
-}
+bool flag_member(const Json& object, const char* key) { return CommandArgs::optional_flag(object, key); }
 
 FileDialogOptions file_options(const Json& args, const char* file_title, const char* folder_title) {
   const Json options = args.is_object() && args.contains("options") ? args["options"] : Json::object();

@@ -1,17 +1,16 @@
 #include "platform/facilities/event/event_facility.hpp"
 
+#include "platform/args.hpp"
 #include "platform/main_thread.hpp"
 
 namespace platform {
 
-EventFacility::EventFacility(std::function<void(const std::string&)> run_in_pages)
-    : run_in_pages_(std::move(run_in_pages)) {}
+EventFacility::EventFacility(std::function<void(const std::string&)> run_in_pages, std::string api_global)
+    : run_in_pages_(std::move(run_in_pages)), api_("window[" + Json(api_global).dump() + "]") {}
 
 bool EventFacility::handle(const std::string& command, Invocation& call) {
   const Json& a = call.args;
-  auto text = [&](const char* key) -> std::string {
-    return a.is_object() && a.contains(key) && a[key].is_string() ? a[key].get<std::string>() : std::string();
-  };
+  auto text = [&](const char* key) { return CommandArgs::optional_text(a, key).value_or(""); };
   if (command == "listen") {
     if (!a.is_object() || !a.contains("handler") || !a["handler"].is_number_integer() || text("event").empty()) {
       call.respond.reject("invalid args for command listen: expected event and handler");
@@ -58,8 +57,7 @@ void EventFacility::deliver(const std::string& event, const Json& payload) {
     if (it == listeners_.end()) return;
     for (const auto& l : it->second) {
       Json message{{"event", event}, {"id", l.id}, {"payload", payload}};
-      script += "window.__QUORVANE__&&window.__QUORVANE__.runCallback(" + std::to_string(l.handler) + "," +
-                message.dump() + ");";
+      script += api_ + "&&" + api_ + ".runCallback(" + std::to_string(l.handler) + "," + message.dump() + ");";
     }
   }
   if (!script.empty()) run_in_pages_(script);

@@ -13,8 +13,9 @@ namespace platform {
 
 class EventFacility final : public Facility {
  public:
-  // `run_in_pages` evaluates a script in our pages (main thread).
-  explicit EventFacility(std::function<void(const std::string& script)> run_in_pages);
+  // `run_in_pages` evaluates a script in our pages (main thread), whose page API
+  // object is `window[api_global]`.
+  EventFacility(std::function<void(const std::string& script)> run_in_pages, std::string api_global);
 
   std::string_view name() const override { return "event"; }
   bool handle(const std::string& command, Invocation& call) override;
@@ -32,6 +33,7 @@ class EventFacility final : public Facility {
   void deliver(const std::string& event, const Json& payload);
 
   std::function<void(const std::string&)> run_in_pages_;
+  std::string api_;  // "window[...]" as script text
   std::mutex mutex_;
   std::map<std::string, std::vector<Listener>> listeners_;
   std::int64_t next_id_ = 1;

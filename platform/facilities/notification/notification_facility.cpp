@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
+#include "platform/args.hpp"
 #include "platform/gobject_ptr.hpp"
 
 namespace platform {
@@ -17,12 +19,12 @@ struct Notice {
 };
 
 std::string text_of(const Json& object, const char* key) {
-  return object.is_object() && object.contains(key) && object[key].is_string() ? object[key].get<std::string>()
-                                                                               : std::string();
+  return CommandArgs::optional_text(object, key).value_or("");
 }
 
 void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* notice = static_cast<Notice*>(data);
+  // The box is ours again from here, whatever happens below.
+  std::unique_ptr<Notice> notice(static_cast<Notice*>(data));
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
   if (reply) {
@@ -32,17 +34,15 @@ void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
     notice->respond.reject(std::string("notification failed: ") + (error ? error->message : "no answer"));
     g_clear_error(&error);
   }
-  delete notice;
 }
 
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
-  auto* notice = static_cast<Notice*>(data);
+  std::unique_ptr<Notice> notice(static_cast<Notice*>(data));
   GError* error = nullptr;
   auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_finish(result, &error));
   if (!bus) {
     notice->respond.reject(std::string("notification failed: ") + (error ? error->message : "no session bus"));
     g_clear_error(&error);
-    delete notice;
     return;
   }
   const char* app = g_get_application_name() ? g_get_application_name() : "";
@@ -54,7 +54,7 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
                                    notice->body.c_str(), &actions, &hints, -1);
   g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                          "org.freedesktop.Notifications", "Notify", params, G_VARIANT_TYPE("(u)"),
-                         G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, on_notified, notice);
+                         G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, on_notified, notice.release());
 }
 
 }  // namespace
@@ -85,18 +85,16 @@ bool NotificationFacility::handle(const std::string& command, Invocation& call) 
       call.respond.reject("notification failed: no session bus");
       return true;
     }
-    auto* notice = new Notice{call.respond, text_of(options, "title"), text_of(options, "body"),
-                              text_of(options, "icon")};
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, notice);
+    auto notice = std::make_unique<Notice>(
+        Notice{call.respond, text_of(options, "title"), text_of(options, "body"), text_of(options, "icon")});
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, notice.release());
     return true;
   }
   return false;
 }
 
 std::string NotificationFacility::page_script() const {
-  return R"JS((function () {
-  var api = window.__QUORVANE__;
-  if (!api) return;
+  return R"JS(
   var permission = "default";
   api.invoke("plugin:notification|is_permission_granted", {}).then(function (granted) {
     permission = granted ? "granted" : "default";
@@ -123,7 +121,6 @@ std::string NotificationFacility::page_script() const {
   try {
     Object.defineProperty(window, "Notification", { value: Notification, writable: true, configurable: true });
   } catch (e) {}
-})();
 )JS";
 }
 

@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+
 #include "platform/args.hpp"
 #include "platform/facilities/shell/open_rule.hpp"
 
@@ -10,7 +12,8 @@ namespace platform {
 namespace {
 
 void on_launched(GObject*, GAsyncResult* result, gpointer data) {
-  auto* responder = static_cast<Responder*>(data);
+  // The box is ours again from here, whatever happens below.
+  std::unique_ptr<Responder> responder(static_cast<Responder*>(data));
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri_finish(result, &error)) {
     responder->resolve(Json(nullptr));
@@ -18,7 +21,6 @@ void on_launched(GObject*, GAsyncResult* result, gpointer data) {
     responder->reject(error ? error->message : "the address could not be opened");
     g_clear_error(&error);
   }
-  delete responder;
 }
 
 }  // namespace
@@ -36,14 +38,12 @@ bool ShellFacility::handle(const std::string& command, Invocation& call) {
   }
   // The desktop's handler through GIO, never a shell: the address is not a command line.
   g_app_info_launch_default_for_uri_async(path.value().c_str(), nullptr, nullptr, on_launched,
-                                          new Responder(call.respond));
+                                          std::make_unique<Responder>(call.respond).release());
   return true;
 }
 
 std::string ShellFacility::page_script() const {
-  return R"JS((function () {
-  var api = window.__QUORVANE__;
-  if (!api) return;
+  return R"JS(
   var external = /^(https?:\/\/|mailto:|tel:)/;
   function onClick(event) {
     var start = event.target;
@@ -65,7 +65,6 @@ std::string ShellFacility::page_script() const {
   } else {
     attach();
   }
-})();
 )JS";
 }
 

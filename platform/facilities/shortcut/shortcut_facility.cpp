@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/args.hpp"
 #include "platform/facilities/shortcut/accelerator.hpp"
 
 namespace platform {
@@ -40,7 +41,7 @@ int on_x_error(Display* display, XErrorEvent* event) {
 std::vector<std::string> shortcut_texts(const Json& args) {
   std::vector<std::string> out;
   if (!args.is_object()) return out;
-  if (args.contains("shortcut") && args["shortcut"].is_string()) out.push_back(args["shortcut"]);
+  if (auto one = CommandArgs::optional_text(args, "shortcut")) out.push_back(*one);
   if (args.contains("shortcuts") && args["shortcuts"].is_array())
     for (const Json& s : args["shortcuts"])
       if (s.is_string()) out.push_back(s);

@@ -31,7 +31,7 @@ class SqlFacility final : public Facility {
   void close(Invocation& call);
 
   std::shared_ptr<State> state_;
-  FacilityHost* host_ = nullptr;
+  FacilityHost* host_ = nullptr;  // the application's; outlives this facility
 };
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 #include "platform/facilities/store/store.hpp"
 
-#include <iostream>
+#include <sstream>
 
 #include "platform/facilities/store/store_file.hpp"
+#include "platform/log.hpp"
 
 namespace platform {
 
@@ -63,8 +64,17 @@ void Store::schedule_save() {
   timer_->start(kAutoSaveDelay, [weak = weak_from_this()] {
     auto self = weak.lock();
     if (!self) return;
-    if (auto r = self->save(); !r) std::cerr << "Failed to save store " << self->file_ << ": " << r.error() << "\n";
+    self->save_or_log();
   });
+}
+
+void Store::save_or_log() {
+  auto r = save();
+  if (r) return;
+  // The path is written as a stream writes it: quoted.
+  std::ostringstream line;
+  line << "Failed to save store " << file_ << ": " << r.error();
+  log_line(line.str());
 }
 
 void Store::cancel_save() {

@@ -38,6 +38,8 @@ class Store : public std::enable_shared_from_this<Store> {
   // Writes the whole store now; writes never overlap and each takes the latest entries.
   // A file marked unreadable is first kept aside.
   Result<Unit> save();
+  // Saves now and logs a failure: for saves no caller waits on.
+  void save_or_log();
   // Whether the file on disk is a regular file that could not be read.
   void mark_unreadable(bool unreadable) { unreadable_ = unreadable; }
   // (Re)starts the delayed save.

@@ -1,7 +1,5 @@
 #include "platform/facilities/store/store_facility.hpp"
 
-#include <iostream>
-
 #include "platform/args.hpp"
 #include "platform/atomic_file.hpp"
 #include "platform/facilities/store/store.hpp"
@@ -203,7 +201,7 @@ void StoreFacility::on_exit() {
   }
   for (auto& store : stores) {
     store->cancel_save();
-    if (auto r = store->save(); !r) std::cerr << "Failed to save store " << store->file() << ": " << r.error() << "\n";
+    store->save_or_log();
   }
 }
 

@@ -33,7 +33,7 @@ class StoreFacility final : public Facility {
   bool on_store(const std::string& command, Invocation& call);
   void changed(const Store& store, const std::string& key, const Json& value, bool exists);
 
-  FacilityHost* host_ = nullptr;
+  FacilityHost* host_ = nullptr;  // the application's; outlives this facility
   std::shared_ptr<Registry> registry_;
 };
 

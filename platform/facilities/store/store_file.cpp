@@ -1,15 +1,13 @@
 #include "platform/facilities/store/store_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
 
 #include "platform/atomic_file.hpp"
+#include "platform/bounded_file.hpp"
 #include "platform/json/bounded_parse.hpp"
+#include "platform/log.hpp"
 #include "platform/os_error.hpp"
 
 namespace platform {
@@ -20,32 +18,9 @@ std::string store_text(const Json& entries) {
 }
 
 Result<Json> read_store_file(const std::filesystem::path& file) {
-  // Not blocking on open: a FIFO in the file's place must not hang the reader.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Result<Json>::err(os_error(errno));
-  std::string text;
-  auto fail = [&](std::string why) {
-    ::close(fd);
-    return Result<Json>::err(std::move(why));
-  };
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(os_error(errno));
-  if (S_ISDIR(st.st_mode)) return fail(os_error(EISDIR));
-  if (!S_ISREG(st.st_mode)) return fail("the file is not a regular file");
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_error(errno));
-    }
-    if (text.size() + static_cast<std::size_t>(n) > kMaxStoreFileBytes)
-      return fail("the file is larger than " + std::to_string(kMaxStoreFileBytes) + " bytes");
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  auto entries = json::parse_bounded(text, kMaxStoreFileBytes);
+  auto text = read_regular_file(file, kMaxStoreFileBytes);
+  if (!text) return Result<Json>::err(text.error());
+  auto entries = json::parse_bounded(text.value(), kMaxStoreFileBytes);
   if (!entries) return Result<Json>::err("the file is not valid JSON: " + entries.error());
   if (!entries.value().is_object()) return Result<Json>::err("the file does not hold a JSON object");
   return entries;
@@ -55,7 +30,7 @@ Result<Unit> keep_unreadable_store_file(const std::filesystem::path& file) {
   std::filesystem::path kept = file;
   kept += ".bad";
   if (::rename(file.c_str(), kept.c_str()) != 0 && errno != ENOENT) return Result<Unit>::err(os_error(errno));
-  std::fprintf(stderr, "The store file %s could not be read; it is kept as %s\n", file.c_str(), kept.c_str());
+  log_line("The store file " + file.string() + " could not be read; it is kept as " + kept.string());
   return Result<Unit>::ok({});
 }
 

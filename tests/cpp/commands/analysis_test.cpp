@@ -14,7 +14,13 @@ TEST(AnalysisPrompt, WrapsTheTextUnchanged) {
   std::string text = "a {} \"b\"\n";
   EXPECT_EQ(analysis_prompt(text), std::string(ANALYSIS_PROMPT.substr(0, 198)) + text + "\n\nJSON:");
   EXPECT_EQ(ANALYSIS_PROMPT.substr(198, 2), "{}");
-  EXPECT_EQ(STOP_WORDS.size(), 83u);
+}
+
+TEST(StopWords, MatchOnlyTheExactListedWord) {
+  for (const char* word : {"the", "a", "i", "shall", "further", "between", "their", "nor", "any"})
+    EXPECT_TRUE(is_stop_word(word)) << word;
+  for (const char* word : {"The", "SHALL", "about,", " the", "note", "all", "only", "which", "here", ""})
+    EXPECT_FALSE(is_stop_word(word)) << word;
 }
 
 TEST(CleanModelReply, StripsFencesAndWhitespace) {

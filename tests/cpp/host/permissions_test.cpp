@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 bool allowed(const platform::PermissionSet& set, const std::string& command, const std::string& window = "main",
@@ -36,10 +38,36 @@ TEST(Permissions, OnlyTheTwoLabelsAndLocalPages) {
   EXPECT_FALSE(allowed(set, "plugin:sql|select", "main", false));
 }
 
-TEST(Permissions, CountsPerFacility) {
+TEST(Permissions, RepresentativeCommandsPerWindow) {
   const auto set = quorvane::resolved_permissions();
-  // 4+14+3+1+10+16+2+2+4+33+4+8+8+5+22+1+12
-  EXPECT_EQ(set.allowed_count(), 149u);
+  struct Case {
+    const char* command;
+    const char* window;
+    bool local;
+    bool allowed;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"plugin:store|reset", "main", true, true},
+           {"plugin:store|reset", "capture", true, true},
+           {"plugin:store|reset", "settings", true, false},
+           {"plugin:fs|read_text_file_lines_next", "capture", true, true},
+           {"plugin:fs|remove", "capture", true, false},
+           {"plugin:notification|register_action_types", "main", true, true},
+           {"plugin:window|internal_toggle_maximize", "capture", true, true},
+           {"plugin:window|set_title", "main", true, false},
+           {"plugin:webview|internal_toggle_devtools", "main", true, true},
+           {"plugin:webview|internal_toggle_devtools", "main", false, false},
+           {"plugin:menu|set_as_help_menu_for_nsapp", "main", true, true},
+           {"plugin:menu|set_as_help_menu_for_nsapp", "", true, false},
+           {"plugin:tray|set_visible", "capture", true, true},
+           {"plugin:tray|set_visible", "Main", true, false},
+           {"plugin:resources|close", "capture", false, false},
+           {"plugin:path|resolve_directory", "main", true, true},
+           {"plugin:image|rgba", "capture", true, true},
+           {"plugin:app|app_framework_version", "main", true, true},
+           {"plugin:app|set_theme", "main", true, false},
+       })
+    EXPECT_EQ(allowed(set, c.command, c.window, c.local), c.allowed) << c.command << " in " << c.window;
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ class DialogOnDisplay : public ::testing::Test {
   static test_support::XvfbServer* server_;
   static bool ready_;
   DisplayHost host_;
-  platform::DialogFacility dialog_;
+  platform::DialogFacility dialog_{"main"};
 };
 
 test_support::XvfbServer* DialogOnDisplay::server_ = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/facilities/dialog/dialog_facility.hpp"
 #include "platform/facilities/notification/notification_facility.hpp"
 #include "platform/facilities/shell/shell_facility.hpp"
+#include "platform/ipc_bridge_script.hpp"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -92,8 +93,11 @@ TEST(PageScripts, SendTheRightCommandsInARealDom) {
 
   const fs::path dir = fs::temp_directory_path() / ("page-scripts-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  Json scripts = {platform::NotificationFacility().page_script(), platform::DialogFacility().page_script(),
-                  platform::ShellFacility().page_script()};
+  const platform::PageNames names{"quorvane", "__QUORVANE__", "quorvane"};
+  Json scripts = Json::array();
+  for (const std::string& body : {platform::NotificationFacility().page_script(),
+                                  platform::DialogFacility("main").page_script(), platform::ShellFacility().page_script()})
+    scripts.push_back(platform::facility_page_script(body, names));
   std::ofstream(dir / "scripts.json") << scripts.dump();
   std::ofstream(dir / "driver.js") << kDriver;
   const std::string out = run("node '" + (dir / "driver.js").string() + "' '" + jsdom.string() + "' '" +

@@ -4,7 +4,11 @@
 
 namespace sqlstore_test {
 
-RawDb::RawDb(const std::filesystem::path& file) { sqlite3_open(file.c_str(), &db_); }
+RawDb::RawDb(const std::filesystem::path& file) {
+  sqlite3_open(file.c_str(), &db_);
+  // The facility may still be closing a replaced connection (its checkpoint holds a lock): wait, do not read nothing.
+  sqlite3_busy_timeout(db_, 20000);
+}
 RawDb::~RawDb() { sqlite3_close_v2(db_); }
 
 std::string RawDb::exec(const std::string& sql) {

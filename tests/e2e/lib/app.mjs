@@ -6,7 +6,7 @@ import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { afterEach } from "node:test";
+import { after, afterEach } from "node:test";
 import { Session } from "./webdriver.mjs";
 import { WAIT_FLOOR_MS, sleep, waitUntil } from "./wait.mjs";
 import { forgetToasts, recordToasts } from "./toasts.mjs";
@@ -90,6 +90,11 @@ if (underTestRunner) afterEach(async (t) => {
       // A window the test closed itself has nothing to clean.
     }
   }
+});
+
+// Whatever a file's tests left open (a test that failed before its close) ends with the file.
+if (underTestRunner) after(async () => {
+  for (const app of [...openApps]) await app.close().catch(() => {});
 });
 
 /** The pids of the processes whose parent is `pid`, read from /proc. */

@@ -43,12 +43,22 @@ export async function waitText(session, text, ms, css) {
   await session.waitFor(() => hasText(session, text, css), ms, `"${text}" on screen`);
 }
 
-/** The button inside `scope` whose visible text is exactly `label` (waits for it to show). */
+/**
+ * The button inside `scope` whose text is exactly `label` (waits for it to show). Read from the
+ * page, not as WebDriver's rendered text: that is empty while a dialog fades in from opacity 0,
+ * which on a busy machine can last long.
+ */
 export async function buttonIn(session, scope, label, ms) {
-  return session.waitFor(async () => {
-    for (const el of await session.findAll(`${scope} button`)) if ((await session.text(el)).trim() === label) return el;
-    return false;
-  }, ms, `a button "${label}" in ${scope}`);
+  return session.waitFor(
+    () => session.elementFrom(
+      `const [scope, label] = arguments;
+       return [...document.querySelectorAll(scope + " button")]
+         .find((b) => b.getClientRects().length > 0 && b.textContent.trim() === label) ?? null;`,
+      [scope, label],
+    ),
+    ms,
+    `a button "${label}" in ${scope}`,
+  );
 }
 
 /**

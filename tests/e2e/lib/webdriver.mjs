@@ -78,6 +78,11 @@ export class Session {
     const xpath = `//${tag}[contains(normalize-space(.), ${literal})][not(.//${tag}[contains(normalize-space(.), ${literal})])]`;
     return elementOf(await this.cmd("POST", "/element", { using: "xpath", value: xpath }));
   }
+  // Runs a script that answers a DOM element or null; answers the element's id or null.
+  async elementFrom(script, args = []) {
+    const value = await this.execute(script, args);
+    return value ? elementOf(value) : null;
+  }
   click(el) { return this.cmd("POST", `/element/${el}/click`, {}); }
   text(el) { return this.cmd("GET", `/element/${el}/text`); }
   attribute(el, name) { return this.cmd("GET", `/element/${el}/attribute/${name}`); }

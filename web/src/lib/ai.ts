@@ -1,5 +1,3 @@
-import { invoke } from "./ipc";
-
 /** The answer of an analysis by the local AI service. */
 export interface AiResponse {
   summary: string;
@@ -11,20 +9,6 @@ export interface AiResponse {
 export const DEFAULT_AI_ENDPOINT = "http://127.0.0.1:11434";
 export const DEFAULT_AI_MODEL = "llama3.2";
 export const AI_DOWNLOAD_URL = "https://ollama.com/download";
-
-interface AiSettings {
-  ollamaEndpoint?: string;
-  ollamaModel?: string;
-}
-
-/** Asks the host to analyse the text with the configured service, or the defaults when unset. */
-export function processWithAi(text: string, settings: AiSettings): Promise<AiResponse> {
-  return invoke<AiResponse>("process_with_ai", {
-    text,
-    endpoint: settings.ollamaEndpoint || DEFAULT_AI_ENDPOINT,
-    model: settings.ollamaModel || DEFAULT_AI_MODEL,
-  });
-}
 
 /** The error line for a failed analysis: the host's error text as is, else the install hint. */
 export function analysisErrorText(error: unknown): string {

@@ -1,5 +1,6 @@
 import { useState } from "react";
-import { analysisErrorText, processWithAi } from "@/lib/ai";
+import { analysisErrorText } from "@/lib/ai";
+import { processWithAi } from "@/lib/host";
 import { useAppStore } from "@/stores/useAppStore";
 import type { StaleGuard } from "./useStaleGuard";
 

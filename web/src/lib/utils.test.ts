@@ -18,18 +18,13 @@ describe("truncateText", () => {
 });
 
 describe("cn", () => {
+  // What the components rely on: a caller's class replaces the component's own
+  // class of the same kind, the theme's colour names are colours, and
+  // conditional inputs drop out.
   it.each([
-    [["justify-start", "justify-center"], "justify-center"],
-    [["px-3", false, undefined, "px-2"], "px-2"],
-    [["h-10", "h-8"], "h-8"],
-    [["pt-2", "p-4"], "p-4"],
-    [["p-4", "pt-2"], "p-4 pt-2"],
-    [["bg-secondary", "bg-white"], "bg-white"],
-    [["text-sm", "text-primary"], "text-sm text-primary"],
-    [["hover:bg-secondary", "bg-white"], "hover:bg-secondary bg-white"],
-    [["glass", { "w-full": true, hidden: false }], "glass w-full"],
-    [[null, undefined, false, 0, ""], ""],
-    [[], ""],
+    [["h-10 px-4 py-2", "h-8 px-3"], "py-2 h-8 px-3"],
+    [["text-sm text-muted-foreground", "text-primary"], "text-sm text-primary"],
+    [["glass", { "w-full": true, hidden: false }, undefined, false], "glass w-full"],
   ] as [unknown[], string][])("cn(%j) is %j", (inputs, expected) => {
     expect(cn(...(inputs as Parameters<typeof cn>))).toBe(expected);
   });

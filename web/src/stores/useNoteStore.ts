@@ -2,12 +2,15 @@ import { create } from "zustand";
 import { keptDatabase } from "@/lib/sql";
 import { noteFromRow, type Note, type NoteRow } from "@/lib/note";
 import { errorText, nowIso } from "@/lib/utils";
+import { dashboardCounts, RECENT_COUNT } from "@/features/dashboard/dashboardCounts";
 import { buildNoteInsert, buildNoteUpdate, DELETE_NOTE, SELECT_NOTES } from "./noteStatements";
-
-const WEEK_MS = 604_800_000;
 
 // One opening for the life of the page; a failed opening stays failed until the page reloads.
 export const getNoteDb = keptDatabase();
+
+// The tag of the last load's answer and the list made from it: while the list is still
+// that one, a reload whose rows are unchanged gets no rows and changes nothing.
+let lastLoad: { tag: string; notes: Note[] } | null = null;
 
 export interface NoteState {
   notes: Note[];
@@ -45,8 +48,14 @@ export const useNoteStore = create<NoteState>((set, get) => ({
     set({ loading: true });
     try {
       const db = await getNoteDb();
-      const rows = await db.select<NoteRow>(SELECT_NOTES);
-      const notes = rows.map(noteFromRow);
+      const known = lastLoad && lastLoad.notes === get().notes ? lastLoad.tag : "";
+      const answer = await db.selectKept<NoteRow>(SELECT_NOTES, known);
+      if (!answer.rows) {
+        set({ loaded: true, loading: false, loadError: null });
+        return true;
+      }
+      const notes = answer.rows.map(noteFromRow);
+      lastLoad = answer.tag ? { tag: answer.tag, notes } : null;
       set({ notes, loaded: true, loading: false, loadError: null });
       return true;
     } catch (error) {
@@ -102,11 +111,8 @@ export const useNoteStore = create<NoteState>((set, get) => ({
   selectNote: (note) => set({ selectedNote: note }),
   setSearchQuery: (query) => set({ searchQuery: query }),
 
-  totalNotes: () => get().notes.length,
-  weeklyNotes: () => {
-    const now = Date.now();
-    return get().notes.filter((n) => now - new Date(n.created_at).getTime() < WEEK_MS).length;
-  },
-  totalConnections: () => get().notes.reduce((sum, n) => sum + (n.connections?.length ?? 0), 0),
-  recentNotes: (n = 5) => get().notes.slice(0, n),
+  totalNotes: () => dashboardCounts(get().notes, Date.now()).notes,
+  weeklyNotes: () => dashboardCounts(get().notes, Date.now()).thisWeek,
+  totalConnections: () => dashboardCounts(get().notes, Date.now()).connections,
+  recentNotes: (n = RECENT_COUNT) => get().notes.slice(0, n),
 }));

@@ -1,7 +1,6 @@
 import type { AiResponse } from "@/lib/ai";
-import type { Note } from "@/lib/note";
+import { newNote, type Note } from "@/lib/note";
 import { titleFromText } from "@/lib/noteTitle";
-import { generateId, nowIso } from "@/lib/utils";
 
 /** The note that Quick Capture's content becomes; both time stamps read the clock once. */
 export function buildCapturedNote(
@@ -10,9 +9,7 @@ export function buildCapturedNote(
   picturePath: string | undefined,
   title: string | undefined,
 ): Note {
-  const now = nowIso();
-  return {
-    id: generateId(),
+  return newNote({
     title: title || titleFromText(text),
     content: text,
     tags: analysis?.tags ?? [],
@@ -21,7 +18,5 @@ export function buildCapturedNote(
     summary: analysis?.summary ?? "",
     source: picturePath ? "screenshot" : "text",
     image: picturePath ?? "",
-    created_at: now,
-    updated_at: now,
-  };
+  });
 }

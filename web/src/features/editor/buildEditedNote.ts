@@ -1,6 +1,5 @@
-import type { Note } from "@/lib/note";
+import { newNote, type Note } from "@/lib/note";
 import { titleFromText } from "@/lib/noteTitle";
-import { generateId } from "@/lib/utils";
 
 export interface EditorFields {
   title: string;
@@ -14,16 +13,20 @@ export interface EditorFields {
  * and an insert stores none.
  */
 export function buildEditedNote(original: Note | null, fields: EditorFields, now: string): Note {
-  return {
-    id: original?.id ?? generateId(),
+  const edited = {
     title: fields.title || titleFromText(fields.content),
     content: fields.content,
     tags: fields.tags,
-    entities: original?.entities ?? [],
-    connections: original?.connections ?? [],
     summary: fields.summary,
-    source: original?.source || "text",
-    created_at: original?.created_at ?? now,
+  };
+  if (!original) return newNote(edited, now);
+  return {
+    ...edited,
+    id: original.id,
+    entities: original.entities ?? [],
+    connections: original.connections ?? [],
+    source: original.source || "text",
+    created_at: original.created_at,
     updated_at: now,
   };
 }

@@ -1,6 +1,6 @@
-// A picture file read through the host as a data URL; the web view cannot load local paths itself.
+// A picture file read through the host as a data URL.
 import { useEffect, useState } from "react";
-import { invoke } from "@/lib/ipc";
+import { readImageBase64 } from "@/lib/host";
 
 export interface ImageData {
   src: string | null;
@@ -19,7 +19,7 @@ export function useImageData(path: string | undefined): ImageData {
     setSrc(null);
     if (!path) return;
     let current = true;
-    invoke<string>("read_image_base64", { path }).then(
+    readImageBase64(path).then(
       (url) => {
         if (current) setSrc(url);
       },

@@ -10,14 +10,13 @@ import { Card, CardContent } from "@/components/ui/Card";
 import { Input } from "@/components/ui/Input";
 import { useDialogFocus } from "@/components/ui/useDialogFocus";
 import { AI_DOWNLOAD_URL } from "@/lib/ai";
-import { invoke } from "@/lib/ipc";
+import { checkOllama, exportNotes, type ExportFormat } from "@/lib/host";
 import { cn } from "@/lib/utils";
 import { useAppStore } from "@/stores/useAppStore";
 import { useNoteStore } from "@/stores/useNoteStore";
-import { exportFailureMessage, exportSuccessMessage, wholeMinutesOr, type ExportResult } from "./settingsValues";
+import { exportFailureMessage, exportSuccessMessage, wholeMinutesOr } from "./settingsValues";
 
 type ConnectionStatus = "unknown" | "connected" | "disconnected";
-type ExportFormat = "markdown" | "json";
 
 const THEMES: { value: string; label: string; icon: LucideIcon }[] = [
   { value: "dark", label: "Dark", icon: Moon },
@@ -43,8 +42,8 @@ export function SettingsDialog() {
     setTesting(true);
     try {
       // The address goes as stored: an empty field is tested as empty, unlike the analysis calls.
-      const ok = await invoke<boolean>("check_ollama", { endpoint: useAppStore.getState().settings.ollamaEndpoint });
-      setConnectionStatus(ok === true ? "connected" : "disconnected");
+      const ok = await checkOllama(useAppStore.getState().settings.ollamaEndpoint);
+      setConnectionStatus(ok ? "connected" : "disconnected");
     } catch {
       setConnectionStatus("disconnected");
     }
@@ -55,8 +54,7 @@ export function SettingsDialog() {
     setExporting(true);
     setExportMessage("");
     try {
-      const notesJson = JSON.stringify(useNoteStore.getState().notes);
-      const result = await invoke<ExportResult>("export_notes", { format, notesJson });
+      const result = await exportNotes(format, useNoteStore.getState().notes);
       setExportMessage(exportSuccessMessage(result));
     } catch (error) {
       setExportMessage(exportFailureMessage(error));

@@ -1,14 +1,10 @@
+import type { ExportResult } from "@/lib/host";
 import { errorText } from "@/lib/utils";
 
 /** A number field's text read as whole minutes; no number or 0 gives the key's default. */
 export function wholeMinutesOr(text: string, fallback: number): number {
   const value = parseInt(text, 10);
   return Number.isNaN(value) || value === 0 ? fallback : value;
-}
-
-export interface ExportResult {
-  path: string;
-  size: number;
 }
 
 /** The size in KB with one decimal; the quotient by 1024 is exact, so toFixed rounds its halves up. */

@@ -2,9 +2,8 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { Bold, Clock, Download, Eye, Hash, Italic, List, RotateCcw, Save, Type } from "lucide-react";
 import { Button } from "@/components/ui/Button";
 import { Card } from "@/components/ui/Card";
-import type { Note } from "@/lib/note";
+import { newNote } from "@/lib/note";
 import { useStaleGuard } from "@/lib/useStaleGuard";
-import { generateId } from "@/lib/utils";
 import { useNoteStore } from "@/stores/useNoteStore";
 import {
   countsLine, downloadMarkdown, insertHeading, insertListMarker, isBlank, padTitle, previewLine, wordsSummary, wrapSelection,
@@ -45,11 +44,7 @@ export function WritingPad() {
     if (noteId.current) {
       stored = await updateNote(noteId.current, { title, content: current, summary });
     } else {
-      const now = new Date().toISOString();
-      const note: Note = {
-        id: generateId(), title, content: current, tags: ["writing"], entities: [], connections: [],
-        summary, source: "text", created_at: now, updated_at: now,
-      };
+      const note = newNote({ title, content: current, tags: ["writing"], summary });
       stored = await addNote(note);
       // A failed insert leaves the pad without a note, so the next save inserts again.
       if (stored && !guard.isStale(mine)) noteId.current = note.id;
