@@ -33,7 +33,8 @@ test("a full countdown completes at 00:01, stores a 25-minute pomodoro and chime
     HTMLMediaElement.prototype.play = function () { window.__chimes++; return play.call(this); };`);
   const started = Date.now();
   await session.click(await session.find('[data-testid="focus-main"]'));
-  await session.waitFor(() => text('[data-testid="focus-complete"]'), 30000, "Session Complete!");
+  // Drawn without compositing, each of the 1,500 ticks is followed by its own paint.
+  await session.waitFor(() => text('[data-testid="focus-complete"]'), 150000, "Session Complete!");
   assert.equal(await text('[data-testid="focus-clock"]'), "00:01");
   await session.waitFor(() => sessions().length === 1, 5000, "the session row");
   const [row] = sessions();

@@ -71,6 +71,8 @@ test("the search page shares the query; its drop-down offers title, content and 
 test("a card's delete removes the note without opening it", async () => {
   const { session } = app;
   await session.click(await session.find('[data-testid="nav-notes"]'));
+  // The search view shows the same card until its exit is over.
+  await session.waitFor(async () => (await session.findAll('[data-testid="view-search"]')).length === 0, 5000, "the search view gone");
   await session.waitFor(async () => (await titles()).join() === "Quantum reading list", 3000, "the filtered card");
   await session.click(await session.find('[aria-label="Delete note"]'));
   await session.waitFor(() => queryDb(dirs.dbPath, "SELECT id FROM notes WHERE id = 'q1'").length === 0, 5000, "the row gone");

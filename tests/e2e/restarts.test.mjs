@@ -15,7 +15,9 @@ const start = async (options = {}) => (app = await launchApp({ dirs, ...options 
 
 before(() => start());
 
-const rootClasses = (session) => session.execute("return [...document.documentElement.classList]");
+// The theme's classes; the rendering marker (drawn without compositing) is no theme.
+const rootClasses = (session) =>
+  session.execute("return [...document.documentElement.classList].filter((c) => c !== 'no-blur')");
 
 test("a configuration folder holding a file that is no database: loads fail, nothing is written over it", { timeout: 60000 }, async () => {
   const other = makeHome("qv-shell-broken-");

@@ -95,8 +95,25 @@ export class Session {
   }
   releaseActions() { return this.cmd("DELETE", "/actions"); }
 
+  // Drawn without compositing, the view presents a frame only when something on it changes,
+  // and the driver's screenshot waits for the next one: one near-transparent corner pixel
+  // keeps changing until the screenshot is in.
   async screenshot() {
-    return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
+    await this.execute(`if (!window.__shotTick) {
+      const dot = document.createElement("div");
+      dot.setAttribute("aria-hidden", "true");
+      dot.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647";
+      document.documentElement.appendChild(dot);
+      let odd = false;
+      const tick = () => { odd = !odd; dot.style.background = odd ? "rgba(0,0,0,0.01)" : "rgba(0,0,0,0.02)"; window.__shotTick = requestAnimationFrame(tick); };
+      window.__shotDot = dot;
+      tick();
+    }`);
+    try {
+      return Buffer.from(await this.cmd("GET", "/screenshot"), "base64");
+    } finally {
+      await this.execute(`cancelAnimationFrame(window.__shotTick); window.__shotDot?.remove(); window.__shotTick = window.__shotDot = undefined;`).catch(() => {});
+    }
   }
 
   // Polls `fn` until it returns a truthy value or `ms` (at least WAIT_FLOOR_MS) pass.
