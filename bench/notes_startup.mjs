@@ -5,59 +5,12 @@
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
-import { execDb, queryDb } from "../tests/e2e/lib/db.mjs";
 import { childrenOf, descendants, memoryOf, median, processStartMs } from "./lib/proc.mjs";
+import { fillNotes, schemaOnlyDatabase, whenShown } from "./lib/notes_db.mjs";
 
-const RUNS = Number(process.env.RUNS ?? 5);
+const RUNS = Math.max(7, Number(process.env.RUNS ?? 7));
 const NOTES = Number(process.env.NOTES ?? 10000);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// A database file with the schema in place: the program makes it on its first start.
-async function schemaOnlyDatabase() {
-  const dirs = makeHome("qv-bench-schema-");
-  const app = await launchApp({ dirs });
-  await app.session.waitFor(() => fs.existsSync(dirs.dbPath) && queryDb(dirs.dbPath, "SELECT count(*) AS n FROM notes")[0].n === 1,
-    10000, "the first start's welcome note");
-  await app.close();
-  execDb(dirs.dbPath, "DELETE FROM notes; PRAGMA wal_checkpoint(TRUNCATE);");
-  return dirs.dbPath;
-}
-
-function fillNotes(dbPath, count) {
-  const pad = "Some ordinary words of a note body, the kind a person types in passing. ";
-  execDb(dbPath, `
-    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
-    INSERT INTO notes (id, title, content, tags, entities, connections, summary, source, created_at, updated_at, image)
-    SELECT printf('bench-%05d', i), printf('Bench note %05d', i), printf('Note %d. ', i) || '${pad.repeat(3)}',
-           '["bench","topic' || (i % 20) || '"]', '["Entity' || (i % 50) || '"]', '["Related' || (i % 7) || '"]',
-           'A one-sentence summary.', 'text',
-           strftime('%Y-%m-%dT%H:%M:%fZ', '2024-01-01', '+' || i || ' minutes'),
-           strftime('%Y-%m-%dT%H:%M:%fZ', '2024-01-01', '+' || i || ' minutes'), ''
-    FROM n;
-    PRAGMA wal_checkpoint(TRUNCATE);`);
-}
-
-// Answers the epoch time (page clock) one frame after an element showing `title` exists, or null.
-const SHOWN = `
-  const [title, done] = arguments;
-  const hit = document.evaluate("//*[normalize-space(text())=" + JSON.stringify(title) + "]", document, null,
-    XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
-  if (!hit || !window.__QUORVANE__) return done(null);
-  requestAnimationFrame(() => done(performance.timeOrigin + performance.now()));`;
-
-async function whenShown(session, title, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    try {
-      const t = await session.executeAsync(SHOWN, [title]);
-      if (t) return t;
-    } catch {
-      // The page may still be on its way in.
-    }
-    await sleep(5);
-  }
-  return null;
-}
 
 // Answers the page time one frame after the Notes view shows its first cards.
 async function whenCardsShown(session, ms) {
@@ -123,11 +76,12 @@ const med = (list, key) => {
   const values = list.map((r) => r[key]).filter((v) => v !== null);
   return values.length ? median(values) : null;
 };
-console.log(`notes start-up over ${RUNS} runs (median), ${NOTES} notes`);
-console.log(`  empty database: process start -> welcome note drawn:  ${fmt(med(results.empty, "newest"))} ms`);
-console.log(`  ${NOTES} notes:    process start -> newest title drawn:  ${fmt(med(results.full, "newest"))} ms`);
+const ratio = (a, b) => (a === null || b === null ? "n/a" : (a / b).toFixed(2));
+const [empty, full] = [med(results.empty, "newest"), med(results.full, "newest")];
+console.log(`notes start-up, medians of ${RUNS}, empty and full runs interleaved, ${NOTES} notes`);
+console.log(`  process start -> newest note drawn, full / empty: ${fmt(full)} ms / ${fmt(empty)} ms = ${ratio(full, empty)}`);
 console.log(`  ${NOTES} notes:    Notes view opened -> cards drawn:     ${fmt(med(results.full, "notesView"))} ms`);
 console.log(`  ${NOTES} notes:    the notes query alone, through the bridge: ${fmt(med(results.full, "select"))} ms`);
-console.log(`  process tree RSS, empty / ${NOTES} notes: ${fmt(med(results.empty, "rssMB"))} / ${fmt(med(results.full, "rssMB"))} MB`);
-console.log(`  process tree PSS, empty / ${NOTES} notes: ${fmt(med(results.empty, "pssMB"))} / ${fmt(med(results.full, "pssMB"))} MB`);
-for (const e of results.full.at(-1).each) console.log(`    ${e.name.padEnd(22)} ${fmt(e.rssMB)} MB RSS (${NOTES} notes)`);
+const [pe, pf] = [med(results.empty, "pssMB"), med(results.full, "pssMB")];
+console.log(`  process tree PSS, full / empty: ${fmt(pf)} MB / ${fmt(pe)} MB = ${ratio(pf, pe)}`);
+for (const e of results.full.at(-1).each) console.log(`    ${e.name.padEnd(22)} ${fmt(e.pssMB)} MB PSS (${NOTES} notes)`);

@@ -89,6 +89,8 @@ struct AppBuilder::State final : FacilityHost {
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", (data + "/webview").c_str(), "base-cache-directory", cache.c_str(), nullptr));
     web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // One page from memory: no page or resource caches beyond what it is showing.
+    webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_app_scheme(web_context.get(), context.names, *context.assets);
     if (options.automation) {
       webkit_web_context_set_automation_allowed(web_context.get(), TRUE);

@@ -31,6 +31,24 @@ bool property_flag(JSCValue* object, const char* name) {
   return v && jsc_value_to_boolean(v.get());
 }
 
+// Long text members come beside the JSON text ("texts"); they join the arguments as texts.
+// Answers false when one is larger than an argument text may be.
+bool add_long_texts(JSCValue* message, Json& args) {
+  auto texts = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property(message, "texts"));
+  if (!texts || !jsc_value_is_object(texts.get()) || !args.is_object()) return true;
+  gchar** names = jsc_value_object_enumerate_properties(texts.get());
+  for (gchar** name = names; name && *name; ++name) {
+    std::string value = property_text(texts.get(), *name);
+    if (value.size() > kMaxArgsBytes) {
+      g_strfreev(names);
+      return false;
+    }
+    args[*name] = std::move(value);
+  }
+  g_strfreev(names);
+  return true;
+}
+
 // Holds the page's pending reply until the answer comes back to the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;  // a boxed type, not a GObject
@@ -40,14 +58,27 @@ struct PendingReply {
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
-  void send(const std::string& envelope) {
-    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context.get(), envelope.c_str()));
+  void send(std::string envelope) {
+    // Made from the bytes with their length: an ASCII answer becomes a one-byte script
+    // string without a UTF-16 conversion, and the text is not copied to get there.
+    auto* owned = new std::string(std::move(envelope));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string_from_bytes(context.get(), bytes));
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply, v.get());
   }
 };
 
-std::string envelope(bool ok, const std::string& payload) {
-  if (ok) return "{\"ok\":true,\"value\":" + payload + "}";
+// The answer is wrapped where it lies: a large answer is not copied into a second string.
+std::string envelope(bool ok, std::string payload) {
+  if (ok) {
+    static constexpr std::string_view kHead = "{\"ok\":true,\"value\":";
+    payload.reserve(payload.size() + kHead.size() + 1);
+    payload.insert(0, kHead);
+    payload.push_back('}');
+    return payload;
+  }
   return "{\"ok\":false,\"error\":" + Json(payload).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
 }
 
@@ -100,13 +131,17 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   // The reference moves to the main thread with the answer, so the WebKit
   // objects are released there, whichever thread settled the call.
   Responder responder([pending](bool ok, std::string payload) mutable {
-    post_to_main([pending = std::move(pending), text = envelope(ok, payload)] { pending->send(text); });
+    post_to_main([pending = std::move(pending), text = envelope(ok, std::move(payload))]() mutable {
+      pending->send(std::move(text));
+    });
   });
 
   Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};
   auto parsed = json::parse_bounded(property_text(message, "args"), kMaxArgsBytes);
   if (!parsed) return responder.reject("invalid arguments: " + parsed.error());
   call.args = std::move(parsed).value();
+  if (!add_long_texts(message, call.args))
+    return responder.reject("invalid arguments: a text is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
 
   const char* uri = webkit_web_view_get_uri(view_);
   CallSource source{window_label_, window_label_, page_is_ours(), uri ? uri : ""};

@@ -14,25 +14,38 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
     if (answer.ok) return answer.value;
     throw answer.error;
   };
+  const LONG_TEXT = 65536;
+  const send = (cmd, args) => {
+    let bytes = false;
+    let payload = args === undefined ? {} : args;
+    if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
+      bytes = true;
+      const view = payload instanceof ArrayBuffer ? new Uint8Array(payload)
+        : new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
+      payload = Array.from(view);
+    }
+    // Long text members travel beside the JSON text, not escaped inside it.
+    let texts;
+    if (!bytes && payload !== null && typeof payload === "object" && !Array.isArray(payload)) {
+      for (const [name, value] of Object.entries(payload))
+        if (typeof value === "string" && value.length >= LONG_TEXT) (texts ??= {})[name] = value;
+      if (texts) payload = Object.fromEntries(Object.entries(payload).filter(([name]) => !(name in texts)));
+    }
+    let text;
+    try {
+      text = JSON.stringify(payload);
+    } catch (e) {
+      return Promise.reject(String(e));
+    }
+    const message = { key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes };
+    if (texts) message.texts = texts;
+    return post(message).then(settle);
+  };
   const api = {
     windowLabel: LABEL,
     webviewLabel: LABEL,
     invoke(cmd, args) {
-      let bytes = false;
-      let payload = args === undefined ? {} : args;
-      if (payload instanceof ArrayBuffer || ArrayBuffer.isView(payload)) {
-        bytes = true;
-        const view = payload instanceof ArrayBuffer ? new Uint8Array(payload)
-          : new Uint8Array(payload.buffer, payload.byteOffset, payload.byteLength);
-        payload = Array.from(view);
-      }
-      let text;
-      try {
-        text = JSON.stringify(payload);
-      } catch (e) {
-        return Promise.reject(String(e));
-      }
-      return post({ key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes }).then(settle);
+      return send(cmd, args);
     },
     transformCallback(cb, once) {
       const id = nextCallback++;

@@ -228,8 +228,15 @@ Fault JsonReader::read_string(std::string& out) {
       index_ += len;
       continue;
     }
-    out += static_cast<char>(c);
-    take();
+    // A run of plain ASCII goes in with one append.
+    std::size_t run = index_ + 1;
+    while (run < src_.size()) {
+      unsigned char p = static_cast<unsigned char>(src_[run]);
+      if (p == '"' || p == '\\' || p < 0x20 || p >= 0x80) break;
+      ++run;
+    }
+    out.append(src_.substr(index_, run - index_));
+    index_ = run;
   }
 }
 

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "./lib/app.mjs";
-import { queryDb } from "./lib/db.mjs";
+import { execDb, queryDb } from "./lib/db.mjs";
 
 test("a page script's rows and store keys are on disk after the window closes", async () => {
   const app = await launchApp();
@@ -53,6 +53,37 @@ test("a page script's rows and store keys are on disk after the window closes", 
     text,
     '{\n  "a": 2,\n  "b": {\n    "a": [\n      true,\n      "x"\n    ],\n    "m": {},\n    "z": 1\n  },\n  "c": "written at exit"\n}',
   );
+});
+
+test("long argument texts and large answers cross the bridge whole, and a select sees another program's write", async () => {
+  const app = await launchApp();
+  const { session, dirs } = app;
+  try {
+    await session.invoke("plugin:sql|load", { db: "sqlite:quorvane.db" });
+    const words = "plain words, \u00e9t\u00e9 \u20ac \u{1F600} \"quoted\" \\ back\n";
+    const long = words.repeat(Math.ceil(200000 / words.length));
+    // The statement text itself is long enough to travel beside the arguments.
+    const query = `SELECT '${long.replaceAll("'", "''")}' AS t, $1 AS v`;
+    const echoed = await session.invoke("plugin:sql|select", { db: "sqlite:quorvane.db", query, values: [long] });
+    assert.equal(echoed.ok, true, echoed.error);
+    assert.equal(echoed.value[0].t, long);
+    assert.equal(echoed.value[0].v, long);
+
+    const many = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) SELECT i, 'r\u00e9sum\u00e9 ' || i AS t FROM todos RIGHT JOIN n ON 0 ORDER BY i";
+    const rows = await session.invoke("plugin:sql|select", { db: "sqlite:quorvane.db", query: many, values: [] });
+    assert.equal(rows.ok, true, rows.error);
+    assert.equal(rows.value.length, 5000);
+    assert.deepEqual(rows.value[4999], { i: 5000, t: "r\u00e9sum\u00e9 5000" });
+
+    const count = { db: "sqlite:quorvane.db", query: "SELECT id FROM todos ORDER BY id", values: [] };
+    const before = await session.invoke("plugin:sql|select", count);
+    assert.deepEqual(await session.invoke("plugin:sql|select", count), before);
+    execDb(dirs.dbPath, "INSERT INTO todos (id, text, done, created_at) VALUES ('zz-other', 'from elsewhere', 0, '2026-12-16T08:00:00.000Z')");
+    const after = await session.invoke("plugin:sql|select", count);
+    assert.deepEqual(after.value.map((r) => r.id), [...before.value.map((r) => r.id), "zz-other"]);
+  } finally {
+    await app.close();
+  }
 });
 
 test("the file-system facility refuses every path it is asked for", async () => {

@@ -58,7 +58,8 @@ std::string SqlConnection::last_error() const {
 }
 
 template <class OnRow, class OnDone>
-Result<Unit> SqlConnection::run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done) {
+Result<Unit> SqlConnection::run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done,
+                                bool& read_only) {
   const char* start = query.c_str();
   const char* end = start + query.size();
   const char* p = start;
@@ -89,6 +90,7 @@ Result<Unit> SqlConnection::run(const std::string& query, const Json& values, On
         sqlite3_finalize(stmt);
       }
     };
+    if (!sqlite3_stmt_readonly(stmt) || !only_space(tail, end)) read_only = false;
     if (auto b = bind_values(stmt, values); !b) {
       release();
       return b;
@@ -110,16 +112,71 @@ Result<Unit> SqlConnection::run(const std::string& query, const Json& values, On
 
 Result<ExecOutcome> SqlConnection::execute(const std::string& query, const Json& values) {
   ExecOutcome out;
-  auto r = run(query, values, [](sqlite3_stmt*) {}, [&](std::uint64_t changed) { out.rows_affected += changed; });
+  bool read_only = true;
+  ++own_writes_;
+  auto r = run(query, values, [](sqlite3_stmt*) {}, [&](std::uint64_t changed) { out.rows_affected += changed; },
+               read_only);
   if (!r) return Result<ExecOutcome>::err(r.error());
   out.last_insert_id = sqlite3_last_insert_rowid(db_);
   return Result<ExecOutcome>::ok(out);
 }
 
+std::optional<std::int64_t> SqlConnection::pragma_number(const std::string& pragma) {
+  sqlite3_stmt* stmt = cache_.find(pragma);
+  if (!stmt) {
+    if (sqlite3_prepare_v3(db_, pragma.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      return std::nullopt;
+    }
+    cache_.put(pragma, stmt);
+  }
+  std::optional<std::int64_t> value;
+  if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
+  sqlite3_reset(stmt);
+  return value;
+}
+
+std::optional<DatabaseMark> SqlConnection::mark() {
+  // Only the main file's state is watched: with other files attached nothing is kept.
+  if (sqlite3_db_name(db_, 2) != nullptr) return std::nullopt;
+  auto data = pragma_number("PRAGMA data_version");
+  auto schema = pragma_number("PRAGMA schema_version");
+  if (!data || !schema) return std::nullopt;
+  return DatabaseMark{*data, *schema, sqlite3_total_changes64(db_), own_writes_};
+}
+
 Result<std::string> SqlConnection::select(const std::string& query, const Json& values) {
+  auto r = select_since(query, values, 0);
+  if (!r) return Result<std::string>::err(r.error());
+  return Result<std::string>::ok(std::move(r).value().text);
+}
+
+Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const Json& values,
+                                                 std::uint64_t known_tag) {
+  using R = Result<SelectAnswer>;
+  std::optional<DatabaseMark> before;
+  std::string key;
+  if (AnswerCache::may_keep(query) && (before = mark())) {
+    key = query;
+    key.push_back('\0');
+    key += values.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (answers_.holds(key, *before, known_tag)) return R::ok(SelectAnswer{"", known_tag, true});
+    if (auto kept = answers_.find(key, *before)) return R::ok(SelectAnswer{std::move(kept->answer), kept->tag, false});
+  }
+  bool read_only = true;
+  auto rows = read_rows(query, values, read_only);
+  if (!read_only) ++own_writes_;
+  if (!rows) return R::err(rows.error());
+  SelectAnswer out{std::move(rows).value(), 0, false};
+  // Kept only when the reading changed nothing: the mark taken before still describes the file.
+  if (before && read_only && mark() == before) out.tag = answers_.put(std::move(key), *before, out.text);
+  return R::ok(std::move(out));
+}
+
+Result<std::string> SqlConnection::read_rows(const std::string& query, const Json& values, bool& read_only) {
   // Rows are written straight to JSON text: the answer can be many megabytes.
   std::string out = "[";
-  std::vector<std::string> names;
+  std::vector<std::string> names;  // each `"name":`
   sqlite3_stmt* named_for = nullptr;
   auto on_row = [&](sqlite3_stmt* stmt) {
     int n = sqlite3_column_count(stmt);
@@ -127,7 +184,7 @@ Result<std::string> SqlConnection::select(const std::string& query, const Json& 
       names.clear();
       for (int i = 0; i < n; ++i) {
         const char* name = sqlite3_column_name(stmt, i);
-        names.push_back(json::quoted(json::utf8_lossy(name ? name : "")));
+        names.push_back(json::quoted(json::utf8_lossy(name ? name : "")) + ':');
       }
       named_for = stmt;
     }
@@ -136,18 +193,18 @@ Result<std::string> SqlConnection::select(const std::string& query, const Json& 
     for (int i = 0; i < n; ++i) {
       if (i) out.push_back(',');
       out += names[static_cast<size_t>(i)];
-      out.push_back(':');
       append_column_value(out, stmt, i);
     }
     out.push_back('}');
   };
-  auto r = run(query, values, on_row, [](std::uint64_t) {});
+  auto r = run(query, values, on_row, [](std::uint64_t) {}, read_only);
   if (!r) return Result<std::string>::err(r.error());
   out.push_back(']');
   return Result<std::string>::ok(std::move(out));
 }
 
 Result<Unit> SqlConnection::exec(const std::string& sql) {
+  ++own_writes_;
   char* message = nullptr;
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return Result<Unit>::ok({});

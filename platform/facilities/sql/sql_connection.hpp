@@ -6,13 +6,23 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/facilities/sql/answer_cache.hpp"
 #include "platform/facilities/sql/statement_cache.hpp"
 #include "platform/invocation.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
+
+// A select's rows as JSON text, and the tag naming that answer (0 when it is not kept).
+// `unchanged` is set, with no text, when the caller's tag still names the current answer.
+struct SelectAnswer {
+  std::string text;
+  std::uint64_t tag = 0;
+  bool unchanged = false;
+};
 
 struct ExecOutcome {
   std::uint64_t rows_affected = 0;
@@ -33,8 +43,11 @@ class SqlConnection {
   // Runs every statement of `query`, binding `values` into each.
   Result<ExecOutcome> execute(const std::string& query, const Json& values);
   // Runs every statement of `query` and answers the rows as compact JSON text:
-  // a list of objects keyed by column name in result order.
+  // a list of objects keyed by column name in result order. A read-only select
+  // asked again while the file is unchanged answers its last text again.
   Result<std::string> select(const std::string& query, const Json& values);
+  // As `select`; when `known_tag` still names the current answer, answers only that.
+  Result<SelectAnswer> select_since(const std::string& query, const Json& values, std::uint64_t known_tag);
   // Runs SQL without parameters or results (bookkeeping, migrations).
   Result<Unit> exec(const std::string& sql);
 
@@ -44,12 +57,19 @@ class SqlConnection {
 
  private:
   explicit SqlConnection(sqlite3* db) : db_(db), cache_(kStatementCacheSize) {}
-  // Calls `on_row` for each row of each statement of `query`.
+  // Calls `on_row` for each row of each statement of `query`; `read_only` is
+  // cleared when any of them may write.
   template <class OnRow, class OnDone>
-  Result<Unit> run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done);
+  Result<Unit> run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done, bool& read_only);
+  Result<std::string> read_rows(const std::string& query, const Json& values, bool& read_only);
+  // The file's state as this connection sees it now; nothing when it cannot be read.
+  std::optional<DatabaseMark> mark();
+  std::optional<std::int64_t> pragma_number(const std::string& pragma);
 
   sqlite3* db_;  // owned: closed by the destructor
   StatementCache cache_;
+  AnswerCache answers_;
+  std::uint64_t own_writes_ = 0;
 };
 
 // "error returned from database: (code: N) message"

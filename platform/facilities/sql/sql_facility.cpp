@@ -1,5 +1,6 @@
 #include "platform/facilities/sql/sql_facility.hpp"
 
+#include <charconv>
 #include <mutex>
 #include <system_error>
 
@@ -27,6 +28,23 @@ struct SqlFacility::State {
 namespace {
 
 std::string not_loaded(const std::string& db) { return "database " + db + " not loaded"; }
+
+std::uint64_t parse_tag(const std::string& text) {
+  std::uint64_t tag = 0;
+  std::from_chars(text.data(), text.data() + text.size(), tag);
+  return tag;
+}
+
+// {"tag":"N"} or {"tag":"N","rows":[...]}, the rows wrapped where they lie.
+std::string tagged_answer(SelectAnswer answer) {
+  std::string head = "{\"tag\":\"" + (answer.tag ? std::to_string(answer.tag) : std::string()) + "\"";
+  if (answer.unchanged) return head + "}";
+  head += ",\"rows\":";
+  answer.text.reserve(answer.text.size() + head.size() + 1);
+  answer.text.insert(0, head);
+  answer.text.push_back('}');
+  return std::move(answer.text);
+}
 
 }  // namespace
 
@@ -116,10 +134,18 @@ void SqlFacility::run_statement(const std::string& command, Invocation& call) {
   auto values = args.list("values");
   if (!values) return call.respond.reject(values.error());
 
+  // "keptTag" (the page's reload): the answer comes as {"tag","rows"}, or as {"tag"} alone
+  // while the tag the page holds still names the current rows. Without it, the plain rows.
+  auto kept_tag = args.optional_text("keptTag");
+  if (!kept_tag) return call.respond.reject(kept_tag.error());
   bool is_select = command == "select";
   auto work = [is_select, query = std::move(query).value(), values = std::move(values).value(),
-               respond = call.respond](SqlConnection& conn) {
-    if (is_select) {
+               tagged = kept_tag.value(), respond = call.respond](SqlConnection& conn) {
+    if (is_select && tagged) {
+      auto rows = conn.select_since(query, values, parse_tag(*tagged));
+      if (!rows) return respond.reject(rows.error());
+      respond.resolve_json(tagged_answer(std::move(rows).value()));
+    } else if (is_select) {
       auto rows = conn.select(query, values);
       if (!rows) return respond.reject(rows.error());
       respond.resolve_json(std::move(rows).value());

@@ -2,8 +2,11 @@
 
 #include "platform/json/json_writer.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace platform {
@@ -36,6 +39,13 @@ long parameter_number(const char* name) {
   return (*end == '\0' && n > 0) ? n : 0;
 }
 
+template <class Int>
+void append_integer(std::string& out, Int n) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, static_cast<size_t>(end - digits));
+}
+
 }  // namespace
 
 Result<Unit> bind_values(sqlite3_stmt* stmt, const Json& values) {
@@ -54,7 +64,7 @@ Result<Unit> bind_values(sqlite3_stmt* stmt, const Json& values) {
 
 void append_column_value(std::string& out, sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: out += std::to_string(sqlite3_column_int64(stmt, i)); return;
+    case SQLITE_INTEGER: append_integer(out, sqlite3_column_int64(stmt, i)); return;
     case SQLITE_FLOAT: {
       double d = sqlite3_column_double(stmt, i);
       out += std::isfinite(d) ? Json(d).dump() : "null";
@@ -73,7 +83,7 @@ void append_column_value(std::string& out, sqlite3_stmt* stmt, int i) {
       out.push_back('[');
       for (int k = 0; k < n; ++k) {
         if (k) out.push_back(',');
-        out += std::to_string(static_cast<unsigned>(p[k]));
+        append_integer(out, static_cast<unsigned>(p[k]));
       }
       out.push_back(']');
       return;
@@ -85,6 +95,15 @@ void append_column_value(std::string& out, sqlite3_stmt* stmt, int i) {
 bool is_valid_utf8(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    // Eight plain ASCII bytes at a time: most texts are mostly ASCII.
+    if (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       ++i;

@@ -17,6 +17,12 @@ export function keptDatabase(url: string = DATABASE_URL): () => Promise<Database
   return () => (db ??= Database.load(url));
 }
 
+/** A tagged answer: `rows` is absent while the rows are still those of the tag sent. */
+export interface KeptRows<T> {
+  tag: string;
+  rows?: T[];
+}
+
 /** A handle on one database address of the SQL facility; statements use "$1", "$2" ... */
 export class Database {
   private constructor(readonly path: string) {}
@@ -38,5 +44,14 @@ export class Database {
 
   select<T = Record<string, unknown>>(query: string, values: unknown[] = []): Promise<T[]> {
     return invoke<T[]>("plugin:sql|select", { db: this.path, query, values });
+  }
+
+  /**
+   * As `select`, for a caller that keeps what it made of the last answer: the answer is
+   * named by a tag, and while `keptTag` still names the rows now stored, no rows come.
+   * An empty tag names nothing (the answer could not be kept).
+   */
+  selectKept<T = Record<string, unknown>>(query: string, keptTag: string, values: unknown[] = []): Promise<KeptRows<T>> {
+    return invoke<KeptRows<T>>("plugin:sql|select", { db: this.path, query, values, keptTag });
   }
 }

@@ -38,7 +38,7 @@ describe("loadNotes", () => {
     await store.getState().loadNotes();
     expect(native.callsOf("plugin:sql|load")).toEqual([{ cmd: "plugin:sql|load", args: { db: "sqlite:quorvane.db" } }]);
     expect(native.callsOf("plugin:sql|select")[0].args).toEqual({
-      db: "sqlite:quorvane.db", query: "SELECT * FROM notes ORDER BY created_at DESC", values: [],
+      db: "sqlite:quorvane.db", query: "SELECT * FROM notes ORDER BY created_at DESC", values: [], keptTag: "",
     });
     const { notes, loaded, loading } = store.getState();
     expect(notes.map((n) => n.id)).toEqual(["b", "a"]);
@@ -55,6 +55,29 @@ describe("loadNotes", () => {
     expect(store.getState().notes.map((n) => n.id)).toEqual(["kept"]);
     expect(store.getState().loaded).toBe(true);
     expect(consoleError.mock.calls[0][0]).toBe("Failed to load notes:");
+  });
+
+  it("a reload answering the same rows keeps the very same list; changed rows or a list changed since replace it", async () => {
+    let rows = [row("a"), row("b")];
+    native.on("plugin:sql|select", () => rows);
+    const store = await freshStore();
+    await store.getState().loadNotes();
+    const first = store.getState().notes;
+    const seen: boolean[] = [];
+    store.subscribe((s) => seen.push(s.loading));
+    await store.getState().loadNotes();
+    expect(store.getState().notes).toBe(first);
+    expect(seen).toEqual([true, false]);
+    expect(native.callsOf("plugin:sql|select")[1].args.keptTag).toBe(JSON.stringify(rows));
+
+    await store.getState().addNote(note("c"));
+    await store.getState().loadNotes();
+    expect(store.getState().notes.map((n) => n.id)).toEqual(["a", "b"]);
+    expect(store.getState().notes).not.toBe(first);
+
+    rows = [row("a", { title: "Changed" }), row("b")];
+    await store.getState().loadNotes();
+    expect(store.getState().notes[0].title).toBe("Changed");
   });
 
   it("a failed opening stays failed: every later action logs its own text with the same error", async () => {

@@ -8,6 +8,10 @@ import { buildNoteInsert, buildNoteUpdate, DELETE_NOTE, SELECT_NOTES } from "./n
 // One opening for the life of the page; a failed opening stays failed until the page reloads.
 export const getNoteDb = keptDatabase();
 
+// The tag of the last load's answer and the list made from it: while the list is still
+// that one, a reload whose rows are unchanged gets no rows and changes nothing.
+let lastLoad: { tag: string; notes: Note[] } | null = null;
+
 export interface NoteState {
   notes: Note[];
   loading: boolean;
@@ -44,8 +48,14 @@ export const useNoteStore = create<NoteState>((set, get) => ({
     set({ loading: true });
     try {
       const db = await getNoteDb();
-      const rows = await db.select<NoteRow>(SELECT_NOTES);
-      const notes = rows.map(noteFromRow);
+      const known = lastLoad && lastLoad.notes === get().notes ? lastLoad.tag : "";
+      const answer = await db.selectKept<NoteRow>(SELECT_NOTES, known);
+      if (!answer.rows) {
+        set({ loaded: true, loading: false, loadError: null });
+        return true;
+      }
+      const notes = answer.rows.map(noteFromRow);
+      lastLoad = answer.tag ? { tag: answer.tag, notes } : null;
       set({ notes, loaded: true, loading: false, loadError: null });
       return true;
     } catch (error) {

@@ -30,19 +30,25 @@ export function installNativeStandIn(): NativeStandIn {
   handlers.set("plugin:sql|load", (args) => args.db);
   handlers.set("plugin:sql|execute", () => [1, 0]);
   handlers.set("plugin:sql|select", () => []);
+  const invoke = async (cmd: string, args: Record<string, unknown>) => {
+    calls.push({ cmd, args });
+    const handler = handlers.get(cmd);
+    if (!handler) throw `Command ${cmd} not found`;
+    inFlight++;
+    let answer: unknown;
+    try {
+      answer = await handler(args);
+    } finally {
+      inFlight--;
+    }
+    // A tagged select names its rows by their text, as the facility names an answer it keeps.
+    if (cmd !== "plugin:sql|select" || typeof args.keptTag !== "string") return answer;
+    const tag = JSON.stringify(answer);
+    return args.keptTag === tag ? { tag } : { tag, rows: answer };
+  };
   window.__QUORVANE__ = {
     windowLabel: "main",
-    invoke: async (cmd, args) => {
-      calls.push({ cmd, args });
-      const handler = handlers.get(cmd);
-      if (!handler) throw `Command ${cmd} not found`;
-      inFlight++;
-      try {
-        return await handler(args);
-      } finally {
-        inFlight--;
-      }
-    },
+    invoke,
     transformCallback: () => 1,
     unregisterCallback: () => {},
   };
