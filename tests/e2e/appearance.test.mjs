@@ -76,10 +76,11 @@ const MEASURE_NEXT_TOAST = `
     const el = document.querySelector('[data-testid="toast"]');
     if (el) {
       const r = el.getBoundingClientRect();
-      const now = r.left + "," + r.width + "," + getComputedStyle(el).opacity;
-      still = now === last && getComputedStyle(el).opacity === "1" ? still + 1 : 0;
+      // Only the vertical offset and the opacity animate: two frames with the same box suffice.
+      const now = r.left + "," + r.width;
+      still = now === last && r.width > 0 ? still + 1 : 0;
       last = now;
-      if (still >= 5) {
+      if (still >= 1) {
         window.__toastBox = { centre: r.left + r.width / 2, middle: window.innerWidth / 2 };
         return;
       }

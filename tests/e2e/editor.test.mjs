@@ -94,7 +94,9 @@ test("an edited note: text, tags removed and merged from the analysis, then save
   await session.click(await buttonIn(session, EDIT, "AI Analyze"));
   await waitText(session, "Edited summary", 10000, `${EDIT} p`);
   assert.deepEqual(await shownTags(session, EDIT), ["work ×", "AI ×"]);
-  assert.ok(JSON.parse(ai.requests.at(-1).body).prompt.includes("Text: Edited text of the note\n"));
+  // The page also checks the service's reachability now and then: read the last generation request.
+  const prompt = JSON.parse(ai.requests.findLast((r) => r.url === "/api/generate").body).prompt;
+  assert.ok(prompt.includes("Text: Edited text of the note\n"), prompt);
 
   // The update's time must differ from the insert's.
   await session.waitFor(() => Date.now() > Date.parse(before.updated_at), 0, "the clock to pass the insert's time");

@@ -196,7 +196,8 @@ describe("KnowledgeGraph", () => {
   it("draws a graph of many edges in one plain layer whose edges still select and remove", async () => {
     const tags = ["t0", "t1", "t2", "t3", "t4"];
     useNoteStore.setState({
-      notes: Array.from({ length: 300 }, (_, i) => note(`n${i}`, `Note ${i}`, { tags, connections: [`Idea ${i}a`, `Idea ${i}b`] })),
+      // Shared connection texts keep the node count small; every note still draws its own seven edges.
+      notes: Array.from({ length: 300 }, (_, i) => note(`n${i}`, `Note ${i}`, { tags, connections: [`Idea ${i % 20}a`, `Idea ${i % 20}b`] })),
     });
     await mount();
     expect(container.querySelectorAll(".react-flow__edge")).toHaveLength(0);
