@@ -190,7 +190,10 @@ export async function launchApp({ dirs = makeHome(), env = {}, waitForPage = tru
         }
       }
       if (!driverDone) driver.kill("SIGTERM");
-      await Promise.race([driverExit, sleep(EXIT_MS)]);
+      // A timer left pending would keep the test file's process alive for its whole length.
+      let timer;
+      await Promise.race([driverExit, new Promise((r) => (timer = setTimeout(r, EXIT_MS)))]);
+      clearTimeout(timer);
       if (!driverDone) driver.kill("SIGKILL");
       if (failure) throw failure;
     },
