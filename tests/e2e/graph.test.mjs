@@ -132,8 +132,12 @@ test("the graph shows notes, tags, entities and connections at their saved place
   ]);
   const counters = await app.session.execute(`return [...document.querySelectorAll("[data-counter]")].map((b) => b.textContent.trim())`);
   assert.deepEqual(counters, ["3", "2", "1"]);
-  const b = await nodeState("note-b");
-  assert.deepEqual([b.x, b.y], [0, 220]);
+  // The saved places are read from their file after the first drawing: wait for them to be in.
+  const b = await app.session.waitFor(async () => {
+    const state = await nodeState("note-b");
+    if (state.x === 0 && state.y === 220) return state;
+    throw new Error(`note-b at ${state.x}, ${state.y}`);
+  }, undefined, "note-b at its saved place 0, 220");
   assert.equal(b.text, "■Beta");
   assert.equal((await nodeState("tag-ai")).text, "○ai");
 });

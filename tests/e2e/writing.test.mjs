@@ -74,8 +74,12 @@ test("Export MD downloads the text as writing.md with its heading", async () => 
   const { session } = app;
   await session.click(await session.findByText("Export MD", "button"));
   // Where the web view puts downloads is its own choice: look anywhere under the home folder.
-  const file = await session.waitFor(() => findFile(dirs.home, "writing.md"), 8000, "the downloaded file");
-  assert.equal(fs.readFileSync(file, "utf8"), "# Untitled\n\nAnother page");
+  // The file may show before its bytes are in: wait for it to hold something.
+  const text = await session.waitFor(() => {
+    const file = findFile(dirs.home, "writing.md");
+    return file && fs.readFileSync(file, "utf8");
+  }, undefined, "the downloaded file with its text");
+  assert.equal(text, "# Untitled\n\nAnother page");
 });
 
 function findFile(dir, name) {
