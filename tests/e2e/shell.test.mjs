@@ -138,7 +138,7 @@ test("a view that throws while drawing shows View crashed, and Retry draws it ag
   execDb(dirs.dbPath, `UPDATE notes SET title = 'Written from the shell' WHERE id = 'from-shell'`);
   // Retry until the periodic reload has brought the mended row in; then the view draws.
   await session.waitFor(async () => {
-    const retry = await session.findByText("Retry", "button").catch(() => null);
+    const retry = await session.findByText("Retry", "button", { wait: false }).catch(() => null);
     if (retry) await session.click(retry).catch(() => {});
     return hasText(session, "Notes", "h1");
   }, 20000, "the Notes view after Retry");

@@ -65,18 +65,31 @@ export class Session {
     );
   }
 
-  async find(css) {
-    return elementOf(await this.cmd("POST", "/element", { using: "css selector", value: css }));
+  // Finds one element, waiting for it to appear (a busy page may draw it a while after the step
+  // that brings it); `{ wait: false }` answers at once.
+  async find(css, options) {
+    return this.findOne({ using: "css selector", value: css }, options);
+  }
+  async findOne(locator, { wait = true } = {}) {
+    const end = Date.now() + WAIT_FLOOR_MS;
+    for (;;) {
+      try {
+        return elementOf(await this.cmd("POST", "/element", locator));
+      } catch (e) {
+        if (!wait || !/no such element/.test(e.message) || Date.now() > end) throw e;
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
   }
   async findAll(css) {
     const v = await this.cmd("POST", "/elements", { using: "css selector", value: css });
     return v.map(elementOf);
   }
   // Finds an element whose visible text contains `text` (XPath).
-  async findByText(text, tag = "*") {
+  async findByText(text, tag = "*", options) {
     const literal = text.includes('"') ? `'${text}'` : `"${text}"`;
     const xpath = `//${tag}[contains(normalize-space(.), ${literal})][not(.//${tag}[contains(normalize-space(.), ${literal})])]`;
-    return elementOf(await this.cmd("POST", "/element", { using: "xpath", value: xpath }));
+    return this.findOne({ using: "xpath", value: xpath }, options);
   }
   // Runs a script that answers a DOM element or null; answers the element's id or null.
   async elementFrom(script, args = []) {
