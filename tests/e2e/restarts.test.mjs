@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
-import { buttonIn, consoleLines, hasText, recordConsole, waitGone, waitShown, waitStill } from "./lib/ui.mjs";
+import { buttonIn, consoleLines, hasText, recordConsole, recordedToasts, waitGone, waitShown, waitStill, waitText } from "./lib/ui.mjs";
 
 const dirs = makeHome("qv-restarts-");
 const settingsFile = path.join(dirs.dataDir, "settings.json");
@@ -19,7 +19,7 @@ before(() => start());
 const rootClasses = (session) =>
   session.execute("return [...document.documentElement.classList].filter((c) => c !== 'no-blur')");
 
-test("a configuration folder holding a file that is no database: loads fail, nothing is written over it", { timeout: 60000 }, async () => {
+test("a configuration folder holding a file that is no database: the failure shows, nothing is written over it", { timeout: 60000 }, async () => {
   const other = makeHome("qv-shell-broken-");
   fs.mkdirSync(path.dirname(other.dbPath), { recursive: true });
   const junk = Buffer.from("these bytes are not a database, and must stay as they are\n".repeat(100));
@@ -34,6 +34,20 @@ test("a configuration folder holding a file that is no database: loads fail, not
     "the periodic load's failure",
   );
   assert.equal(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button'), false);
+  // The failure shows as one, never as an empty collection.
+  await waitText(session, "Could not load notes", 5000, '[data-testid="recent-failed"]');
+  await waitText(session, "Could not load tasks", 5000, '[data-testid="tasks-failed"]');
+  assert.equal(await hasText(session, "No notes yet"), false);
+  assert.equal(await hasText(session, "Loading..."), false);
+  await session.click(await session.find('[data-testid="nav-notes"]'));
+  await waitText(session, "Could not load notes", 5000, '[data-testid="notes-failed"] p');
+  // The first load's toast carries the database's own words.
+  const toast = await session.waitFor(
+    async () => (await recordedToasts(session)).find((t) => t.includes("file is not a database")),
+    10000,
+    "the error toast of the first load",
+  );
+  assert.match(toast, /file is not a database/);
   await broken.close();
   assert.ok(fs.readFileSync(other.dbPath).equals(junk), "the file is unchanged");
 });

@@ -2,12 +2,10 @@
 // the sidebar, a failing view and a refused write (restarts.test.mjs has the checks across starts).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import path from "node:path";
 import { launchApp, makeHome, waitForApp } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
 import {
-  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, recordedToasts, waitGone, waitShown, waitStill,
+  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, waitGone, waitShown, waitStill,
   waitText, waitToast,
 } from "./lib/ui.mjs";
 
@@ -188,38 +186,4 @@ test("emptying the table brings no welcome note until the page loads again", { t
   await reloadByKey(session);
   await waitText(session, "Welcome to Quorvane!", 5000, '[data-testid="recent-note"] button');
   assert.equal(notes().length, 1);
-});
-
-test("a configuration folder holding a file that is no database: the failure shows, nothing is written over it", { timeout: 60000 }, async () => {
-  const other = makeHome("qv-shell-broken-");
-  fs.mkdirSync(path.dirname(other.dbPath), { recursive: true });
-  const junk = Buffer.from("these bytes are not a database, and must stay as they are\n".repeat(100));
-  fs.writeFileSync(other.dbPath, junk);
-  const broken = await launchApp({ dirs: other });
-  launched.push(broken);
-  const { session } = broken;
-  await recordConsole(session);
-  // The first load ran before the console was recorded; the periodic one logs again.
-  await session.waitFor(
-    async () => (await consoleLines(session)).some((l) => l.startsWith("error: Failed to load notes:")),
-    17000,
-    "the periodic load's failure",
-  );
-  assert.equal(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button'), false);
-  // The failure shows as one, never as an empty collection.
-  await waitText(session, "Could not load notes", 5000, '[data-testid="recent-failed"]');
-  await waitText(session, "Could not load tasks", 5000, '[data-testid="tasks-failed"]');
-  assert.equal(await hasText(session, "No notes yet"), false);
-  assert.equal(await hasText(session, "Loading..."), false);
-  await session.click(await session.find('[data-testid="nav-notes"]'));
-  await waitText(session, "Could not load notes", 5000, '[data-testid="notes-failed"] p');
-  // The first load's toast carries the database's own words.
-  const toast = await session.waitFor(
-    async () => (await recordedToasts(session)).find((t) => t.includes("file is not a database")),
-    10000,
-    "the error toast of the first load",
-  );
-  assert.match(toast, /file is not a database/);
-  await broken.close();
-  assert.ok(fs.readFileSync(other.dbPath).equals(junk), "the file is unchanged");
 });
