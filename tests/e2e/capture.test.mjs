@@ -7,7 +7,7 @@ import { execFile } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
-import { launchApp, makeHome, repoRoot, waitForWindow } from "./lib/app.mjs";
+import { launchApp, makeHome, repoRoot, waitForWindow, waitUntil } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
 import { startAiStub } from "./lib/ai_stub.mjs";
 import { buttonIn, freezeDatabase, waitGone, waitShown, waitText, waitToast } from "./lib/ui.mjs";
@@ -149,10 +149,11 @@ function chooseInFileChooser(file) {
 }
 
 function cancelFileChooser() {
-  return new Promise((resolve, reject) =>
+  // An earlier chooser that is still going away may be the one found (BadWindow): look again.
+  return waitUntil(() => new Promise((resolve, reject) =>
     execFile("xdotool", ["search", "--sync", "--name", "^Open File$", "windowfocus", "--sync", "%1", "sleep", "0.3", "key", "Escape"],
-      (err) => (err ? reject(err) : resolve())),
-  );
+      (err) => (err ? reject(err) : resolve(true))),
+  ), undefined, "the file chooser to take Escape");
 }
 
 test("a picture picked in the file chooser is stored as a screenshot note with its path", async () => {
