@@ -7,10 +7,10 @@ import { execFile } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
-import { launchApp, makeHome, repoRoot, waitForWindow, waitUntil } from "./lib/app.mjs";
+import { launchApp, makeHome, repoRoot, waitUntil } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
 import { startAiStub } from "./lib/ai_stub.mjs";
-import { buttonIn, freezeDatabase, waitGone, waitShown, waitText, waitToast } from "./lib/ui.mjs";
+import { buttonIn, freezeDatabase, sleep, waitGone, waitShown, waitText, waitToast } from "./lib/ui.mjs";
 
 const DIALOG = '[role="dialog"][aria-label="Quick Capture"]';
 const dirs = makeHome("qv-capture-");
@@ -138,23 +138,38 @@ test("a reply without a response shows OLLAMA_EMPTY and keeps the text", async (
   assertStored(rowWith("No answer for this one")[0], { summary: "", tags: "[]" });
 });
 
-function chooseInFileChooser(file) {
-  // No window manager here: focus the chooser ourselves, then type into its location entry.
-  return new Promise((resolve, reject) =>
-    execFile("xdotool", [
-      "search", "--sync", "--name", "^Open File$", "windowfocus", "--sync", "%1",
-      "sleep", "0.3", "key", "ctrl+l", "sleep", "0.2", "type", "--delay", "5", file,
-    ], (err) => (err ? reject(err) : execFile("xdotool", ["sleep", "0.3", "key", "Return"], (e2) => (e2 ? reject(e2) : resolve())))),
-  );
+const xdotool = (...args) => new Promise((resolve, reject) =>
+  execFile("xdotool", args, (err, out) => (err ? reject(err) : resolve(out))));
+// The chooser's window while it is mapped; one that is going away is unmapped first.
+const visibleChooser = async () =>
+  (await xdotool("search", "--onlyvisible", "--name", "^Open File$").catch(() => "")).trim().split("\n").filter(Boolean)[0];
+
+/**
+ * Sends each of `steps` (xdotool's own steps, one call each) to the file chooser once it shows,
+ * and answers when it has closed. No window manager runs here, so the chooser is focused first.
+ * Keys that reach it while it is still setting itself up can be lost, or overwritten when its
+ * location entry fills itself in, and xdotool cannot read its state: the steps go again, with more
+ * patience each time, until the chooser closes.
+ */
+async function inFileChooser(steps, what) {
+  let sent = false;
+  let patience = 1000;
+  await waitUntil(async () => {
+    const chooser = await visibleChooser();
+    if (!chooser) return sent;
+    for (const keys of steps) await xdotool("windowfocus", "--sync", chooser, ...keys);
+    sent = true;
+    for (const end = Date.now() + patience; Date.now() < end; await sleep(100)) if (!(await visibleChooser())) return true;
+    patience *= 2;
+    return false;
+  }, 60000, what);
 }
 
-function cancelFileChooser() {
-  // An earlier chooser that is still going away may be the one found (BadWindow): look again.
-  return waitUntil(() => new Promise((resolve, reject) =>
-    execFile("xdotool", ["search", "--sync", "--name", "^Open File$", "windowfocus", "--sync", "%1", "sleep", "0.3", "key", "Escape"],
-      (err) => (err ? reject(err) : resolve(true))),
-  ), undefined, "the file chooser to take Escape");
-}
+// Typing a path that starts with "/" opens the location entry; select-all first, so a second try
+// replaces what the first left there. ("type" takes every word after it, so Return goes alone.)
+const chooseInFileChooser = (file) =>
+  inFileChooser([["key", "ctrl+a", "type", "--delay", "5", file], ["key", "Return"]], `the file chooser to take ${file}`);
+const cancelFileChooser = () => inFileChooser([["key", "Escape"]], "the file chooser to take Escape");
 
 test("a picture picked in the file chooser is stored as a screenshot note with its path", async () => {
   const { session } = app;
@@ -165,12 +180,10 @@ test("a picture picked in the file chooser is stored as a screenshot note with i
   await session.type(await openCapture(session), "typed first, replaced by the picture");
   // Cancelling the chooser leaves the empty picture panel.
   await session.click(await buttonIn(session, DIALOG, "Screenshot"));
-  await waitForWindow("Open File");
   await cancelFileChooser();
   await waitText(session, "Click to select an image", 5000, `${DIALOG} span`);
 
   await session.click(await session.find(`${DIALOG} [aria-label="Select an image"]`));
-  await waitForWindow("Open File");
   await chooseInFileChooser(picture);
   await waitText(session, "✓ Image selected", 10000, `${DIALOG} span`);
   const panel = await session.execute(`return document.querySelector('[data-testid="picture-panel"]').textContent`);
@@ -255,14 +268,20 @@ test("a write the database refuses keeps the capture in the dialog", async () =>
   assert.equal(rowWith("Kept through a refused write").length, 1);
 });
 
-function closedPort() {
-  return new Promise((resolve) => {
-    const srv = net.createServer();
-    srv.listen(0, "127.0.0.1", () => {
-      const { port } = srv.address();
-      srv.close(() => resolve(port));
-    });
+/**
+ * A loopback port nobody listens on. It lies below the range the system hands out for port 0, so
+ * no stand-in or driver started beside this check can take it in the meantime.
+ */
+async function closedPort() {
+  const refused = (port) => new Promise((resolve) => {
+    const socket = net.connect(port, "127.0.0.1");
+    socket.on("connect", () => { socket.destroy(); resolve(false); });
+    socket.on("error", (e) => resolve(e.code === "ECONNREFUSED"));
   });
+  return waitUntil(async () => {
+    const port = 20000 + Math.floor(Math.random() * 10000);
+    return (await refused(port)) && port;
+  }, undefined, "a closed loopback port");
 }
 
 test("with no service at all the analysis falls back to keywords of the text", async () => {

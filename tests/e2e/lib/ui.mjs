@@ -30,17 +30,30 @@ export async function waitShown(session, css, ms) {
   return session.waitFor(async () => (await session.findAll(css))[0], ms, `${css} to show`);
 }
 
-/** Answers whether some element's visible text is exactly `text`. */
-export async function hasText(session, text, css = "button, h1, h2, h3, p, span, li") {
+const TEXT_ELEMENTS = "button, h1, h2, h3, p, span, li";
+
+/** The visible texts of the elements `css` finds. */
+function visibleTexts(session, css = TEXT_ELEMENTS) {
   return session.execute(
-    `const [text, css] = arguments;
-     return [...document.querySelectorAll(css)].some((el) => el.offsetParent !== null && el.textContent.trim() === text);`,
-    [text, css],
+    `return [...document.querySelectorAll(arguments[0])].filter((el) => el.offsetParent !== null).map((el) => el.textContent.trim());`,
+    [css],
   );
 }
 
+/** Answers whether some element's visible text is exactly `text`. */
+export async function hasText(session, text, css) {
+  return (await visibleTexts(session, css)).includes(text);
+}
+
+/** Waits until some element's visible text is exactly `text`; a timeout says what was shown instead. */
 export async function waitText(session, text, ms, css) {
-  await session.waitFor(() => hasText(session, text, css), ms, `"${text}" on screen`);
+  try {
+    await session.waitFor(() => hasText(session, text, css), ms, `"${text}" on screen`);
+  } catch (e) {
+    const shown = await visibleTexts(session, css).catch(() => []);
+    e.message += `; shown instead: ${JSON.stringify(shown.filter(Boolean).slice(0, 20))}`;
+    throw e;
+  }
 }
 
 /**
