@@ -35,12 +35,15 @@ function fill(dbPath, count) {
     PRAGMA wal_checkpoint(TRUNCATE);`);
 }
 
+// Drawn: the component's nodes shown with their edges, or a large graph's one-layer drawing painted.
 const DRAWN = `const done = arguments[0];
+  const layer = document.querySelector(".graph-large-layer[data-graph-drawn]");
   const nodes = document.querySelectorAll(".react-flow__node");
   const shown = [...nodes].some((n) => getComputedStyle(n).visibility !== "hidden");
-  const edges = document.querySelectorAll(".react-flow__edge, .graph-plain-edges path").length;
-  if (!shown || edges === 0) return done(null);
-  requestAnimationFrame(() => done({ t: performance.timeOrigin + performance.now(), nodes: nodes.length, edges }));`;
+  const edges = document.querySelectorAll(".react-flow__edge").length;
+  const drawn = layer ? { nodes: Number(layer.dataset.nodes), edges: Number(layer.dataset.edges) } : shown && edges > 0 ? { nodes: nodes.length, edges } : null;
+  if (!drawn) return done(null);
+  requestAnimationFrame(() => done({ t: performance.timeOrigin + performance.now(), ...drawn }));`;
 
 // The pan runs inside the page, one step per frame, and leaves its result on the window;
 // the bench only polls for it, so a frame longer than the driver's script limit is a

@@ -7,6 +7,8 @@ import { settle } from "@/test/testKit";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { useAppStore } from "@/stores/useAppStore";
 import { KnowledgeGraph } from "./KnowledgeGraph";
+import { buildCompactGraph, edgeIndexOf, nodeIndexOf } from "./compactGraph";
+import { edgeAt, edgeEnds, layoutGraph, nodeAt, pageMeasure } from "./largeGraphLayout";
 
 function note(id: string, title: string, fields: Partial<Note> = {}): Note {
   return {
@@ -39,6 +41,8 @@ beforeAll(() => {
     unobserve() {}
     disconnect() {}
   } as unknown as typeof ResizeObserver;
+  // jsdom draws nothing: the large graph's layer then only lays out (and estimates text widths).
+  HTMLCanvasElement.prototype.getContext = (() => null) as typeof HTMLCanvasElement.prototype.getContext;
   // The component reads the zoom from the viewport's transform; the test graph is never zoomed.
   (globalThis as { DOMMatrixReadOnly?: unknown }).DOMMatrixReadOnly ??= class {
     m22 = 1;
@@ -193,23 +197,62 @@ describe("KnowledgeGraph", () => {
     expect(node("conn-Idea")).toBeNull();
   });
 
-  it("draws a graph of many edges in one plain layer whose edges still select and remove", async () => {
+  it("draws a large graph in one layer whose nodes lift onto the component and whose edges select and remove", async () => {
     const tags = ["t0", "t1", "t2", "t3", "t4"];
-    useNoteStore.setState({
+    const notes = Array.from({ length: 300 }, (_, i) =>
       // Shared connection texts keep the node count small; every note still draws its own seven edges.
-      notes: Array.from({ length: 300 }, (_, i) => note(`n${i}`, `Note ${i}`, { tags, connections: [`Idea ${i % 20}a`, `Idea ${i % 20}b`] })),
-    });
+      note(`n${i}`, `Note ${i}`, { tags, connections: [`Idea ${i % 20}a`, `Idea ${i % 20}b`] }),
+    );
+    useNoteStore.setState({ notes });
     await mount();
+    const layer = () => $(".graph-large-layer")!;
     expect(container.querySelectorAll(".react-flow__edge")).toHaveLength(0);
-    expect(container.querySelectorAll(".graph-plain-edges path")).toHaveLength(300 * 7);
-    const edge = () => $('.graph-plain-edges path[data-edge-id="e-note-n7-conn-Idea_7a"]');
-    await click(edge());
+    expect(container.querySelectorAll(".react-flow__node")).toHaveLength(0);
+    expect(layer().dataset.edges).toBe(String(300 * 7));
+
+    // Where the layer draws things: the same model and layout the view uses, seen through the viewport.
+    const graph = buildCompactGraph(notes, { "note-b": { x: 400, y: 40 } });
+    const layout = layoutGraph(graph, pageMeasure("sans-serif"));
+    const viewport = () =>
+      $(".react-flow__viewport")!.style.transform.match(/translate\(([-\d.]+)px, ?([-\d.]+)px\) scale\(([-\d.]+)\)/)!.slice(1).map(Number);
+    const onPane = async (type: string, x: number, y: number) => {
+      const [tx, ty, zoom] = viewport();
+      await act(async () => {
+        $(".react-flow__pane")!.dispatchEvent(new MouseEvent(type, { bubbles: true, clientX: x * zoom + tx, clientY: y * zoom + ty }));
+      });
+      await settle();
+    };
+
+    // The pointer on a drawn note lifts it: it clicks into the panel and opens on a double-click.
+    // (Nodes overlap on the ring; take a note that is on top at its own centre.)
+    const centre = (i: number) => [graph.x[i] + layout.width[i] / 2, graph.y[i] + layout.height[i] / 2] as const;
+    const k = notes.findIndex((n) => nodeAt(graph, layout, ...centre(nodeIndexOf(graph, `note-${n.id}`))) === nodeIndexOf(graph, `note-${n.id}`));
+    expect(k).toBeGreaterThanOrEqual(0);
+    await onPane("pointermove", ...centre(nodeIndexOf(graph, `note-n${k}`)));
+    expect(node(`note-n${k}`)).not.toBeNull();
+    await click(node(`note-n${k}`));
+    expect($(".graph-side-panel")?.textContent).toContain(`Note ${k}`);
+    await act(async () => {
+      node(`note-n${k}`)!.dispatchEvent(new MouseEvent("dblclick", { bubbles: true }));
+    });
+    expect(opened.map((n) => n.id)).toEqual([`n${k}`]);
+
+    // A click on a drawn edge, away from every node, selects it; Remove writes and it goes.
+    const id = `e-note-n${k}-conn-Idea_${k % 20}a`;
+    const e = edgeIndexOf(graph, id);
+    const [x1, y1, x2, y2] = edgeEnds(graph, layout, e);
+    const along = [0.5, 0.4, 0.6, 0.3, 0.7, 0.2, 0.8]
+      .map((t) => [x1 + t * (x2 - x1), y1 + t * (y2 - y1)] as const)
+      .find(([x, y]) => nodeAt(graph, layout, x, y) < 0 && edgeAt(graph, layout, x, y, 5 / viewport()[2]) === e)!;
+    await onPane("click", ...along);
+    const edge = () => $(`.graph-plain-edges path[data-edge-id="${id}"]`);
     expect(edge()!.classList.contains("selected")).toBe(true);
     await click(buttonByText("Remove"));
     const [write] = native.callsOf("plugin:sql|execute");
-    expect(write.args.values).toContain(JSON.stringify(["Idea 7b"]));
+    expect(write.args.values).toContain(JSON.stringify([`Idea ${k % 20}b`]));
     await settle();
     expect(edge()).toBeNull();
+    expect(layer().dataset.edges).toBe(String(300 * 7 - 1));
   }, 60_000);
 
   it("toggles connect mode, opens a note on double-click and opens Quick Capture", async () => {

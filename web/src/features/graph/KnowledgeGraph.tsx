@@ -18,6 +18,7 @@ import {
   type EdgeMouseHandler,
   type OnNodeDrag,
 } from "@xyflow/react";
+import type { MouseEvent as ReactMouseEvent } from "react";
 import "@xyflow/react/dist/style.css";
 import { Link2, Plus, Share2, Trash2 } from "lucide-react";
 import type { Note } from "@/lib/note";
@@ -42,12 +43,16 @@ import { noteOfNode, planConnection, planRemove } from "./graphActions";
 import { GraphNode } from "./GraphNode";
 import { withMeasurements } from "./handOver";
 import { GraphSidePanel } from "./GraphSidePanel";
-import { PLAIN_EDGES_FROM, PlainEdgeLayer } from "./PlainEdgeLayer";
+import { LargeGraphLayer } from "./LargeGraphLayer";
+import { useLargeGraph } from "./useLargeGraph";
 import { LightAppearanceContext, useLightAppearance } from "./graphAppearance";
 import { useGraphThemeStyles } from "./graphTheme";
 import "./graphLarge.css";
 
-/** Above this many nodes the graph draws less: no node blur, still edges, handles on hover (see graphLarge.css). */
+/**
+ * Above this many nodes the graph draws less: no node blur, still edges, handles on hover (see
+ * graphLarge.css). From COMPACT_GRAPH_FROM nodes and edges it is drawn in one layer (useLargeGraph).
+ */
 export const LARGE_GRAPH_NODES = 200;
 
 const NODE_TYPES = { graphNode: GraphNode };
@@ -112,15 +117,17 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     [fingerprint, positions, light], // the fingerprint stands for `notes`
   );
 
-  const [nodes, setNodes, onNodesChange] = useNodesState<GraphNodeRecord>(model.initialNodes);
-  const [edges, setEdges, onEdgesChange] = useEdgesState<GraphEdgeRecord>(model.initialEdges);
+  const large = useLargeGraph(model.compact, selectedNodeId, selectedEdgeId);
+  // A large graph's records are never made for the component: it gets only the lifted nodes.
+  const [nodes, setNodes, onNodesChange] = useNodesState<GraphNodeRecord>(large ? large.lifted : model.initialNodes);
+  const [edges, setEdges, onEdgesChange] = useEdgesState<GraphEdgeRecord>(large ? NO_EDGES : model.initialEdges);
 
   // Handlers read the latest values through refs, so they keep one identity for the component.
-  const latest = useRef({ notes, nodes, edges, connectMode, onOpenNote });
-  latest.current = { notes, nodes, edges, connectMode, onOpenNote };
+  const latest = useRef({ notes, nodes, edges, connectMode, onOpenNote, large });
+  latest.current = { notes, nodes, edges, connectMode, onOpenNote, large };
   const [book] = useState(() => new PositionsBook());
   const openRef = useRef(true);
-  const { fitView } = useReactFlow<GraphNodeRecord, GraphEdgeRecord>();
+  const { fitView, fitBounds } = useReactFlow<GraphNodeRecord, GraphEdgeRecord>();
   // The first fit sees the nodes before the saved places arrived; fit once more when they are in.
   const [fitRequest, setFitRequest] = useState(0);
   const fittedWithPositions = useRef(false);
@@ -140,9 +147,9 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   useEffect(() => {
     if (!positionsLoaded || !openRef.current) return;
     try {
-      const next = withMeasurements(model.initialNodes, latest.current.nodes);
+      const next = withMeasurements(large ? large.lifted : model.initialNodes, latest.current.nodes);
       setNodes(next);
-      setEdges(model.initialEdges);
+      setEdges(large ? NO_EDGES : model.initialEdges);
       if (!fittedWithPositions.current) {
         fittedWithPositions.current = true;
         setFitRequest((n) => n + 1);
@@ -150,12 +157,19 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     } catch (error) {
       console.error("Graph update failed:", error);
     }
-  }, [model, positionsLoaded, setNodes, setEdges]);
+  }, [model, large?.lifted, positionsLoaded, setNodes, setEdges]); // `large` follows `model`
+
+  // The component can only fit the nodes it has; a large graph is fitted to its drawing.
+  const fitAll = useCallback(() => {
+    const bounds = latest.current.large?.layout.bounds;
+    if (bounds) void fitBounds(bounds, { padding: 0.1 });
+    else void fitView();
+  }, [fitBounds, fitView]);
 
   useEffect(() => {
     // Runs after the render that gave the component the handed-over nodes.
-    if (fitRequest > 0) void fitView();
-  }, [fitRequest, fitView]);
+    if (fitRequest > 0) fitAll();
+  }, [fitRequest, fitAll]);
 
   const onNodeDragStop: OnNodeDrag<GraphNodeRecord> = useCallback(
     (_event, node) => {
@@ -186,16 +200,25 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     setSelectedNodeId(null);
   }, []);
 
-  const onPaneClick = useCallback(() => {
-    setSelectedNodeId(null);
-    setSelectedEdgeId(null);
-    setPanelOpen(false);
-  }, []);
+  const onPaneClick = useCallback(
+    (event: ReactMouseEvent) => {
+      // On a large graph's drawing, a click on a node or an edge is that node's or edge's click.
+      const hit = latest.current.large?.at(event);
+      if (hit?.node) return onNodeClick(event, hit.node);
+      if (hit?.edge) return onEdgeClick(event, hit.edge);
+      setSelectedNodeId(null);
+      setSelectedEdgeId(null);
+      setPanelOpen(false);
+    },
+    [onNodeClick, onEdgeClick],
+  );
 
   const onConnect = useCallback(
     async (connection: Connection) => {
-      const { connectMode: on, nodes: working, notes: current } = latest.current;
+      const { connectMode: on, nodes: shown, notes: current, large: drawn } = latest.current;
       if (!on) return;
+      // Every node of a large graph is a working node, also those drawn in its layer.
+      const working = drawn ? drawn.records([connection.source, connection.target]) : shown;
       const plan = planConnection(connection.source, connection.target, working, current);
       if (plan.kind === "ignore") return;
       try {
@@ -208,7 +231,8 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   );
 
   const removeSelectedEdge = useCallback(async () => {
-    const edge = latest.current.edges.find((e) => e.id === selectedEdgeId);
+    const { large: drawn, edges: shown } = latest.current;
+    const edge = drawn ? drawn.edge(selectedEdgeId) : shown.find((e) => e.id === selectedEdgeId);
     if (!edge) return;
     const write = planRemove(edge, latest.current.notes);
     try {
@@ -224,7 +248,6 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     setPanelOpen(false);
   }, [selectedNodeId, removeNote]);
 
-  const plainEdges = edges.length >= PLAIN_EDGES_FROM;
   const tagCount = useMemo(() => distinctCount(notes, (n) => n.tags), [notes]);
   const entityCount = useMemo(() => distinctCount(notes, (n) => n.entities), [notes]);
 
@@ -285,14 +308,15 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
         <Card
           className={cn(
             "graph-canvas min-h-0 flex-[3] overflow-hidden p-0",
-            nodes.length > LARGE_GRAPH_NODES && "graph-large",
+            (large || nodes.length > LARGE_GRAPH_NODES) && "graph-large",
+            large && "graph-compact",
             connectMode && "graph-connecting",
           )}
         >
           <LightAppearanceContext.Provider value={light}>
             <ReactFlow<GraphNodeRecord, GraphEdgeRecord>
               nodes={nodes}
-              edges={plainEdges ? NO_EDGES : edges}
+              edges={edges}
               onNodesChange={onNodesChange}
               onEdgesChange={onEdgesChange}
               nodeTypes={NODE_TYPES}
@@ -312,9 +336,13 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
               onNodeDragStop={onNodeDragStop}
               onEdgeClick={onEdgeClick}
               onPaneClick={onPaneClick}
+              onPaneMouseMove={large?.onPaneMouseMove}
+              onNodeMouseLeave={large?.onNodeMouseLeave}
+              onConnectStart={large?.onConnectStart}
+              onConnectEnd={large?.onConnectEnd}
             >
-              {plainEdges && (
-                <PlainEdgeLayer nodes={nodes} edges={edges} selectedId={selectedEdgeId} onSelect={onEdgeClick} />
+              {large && (
+                <LargeGraphLayer graph={large.graph} layout={large.layout} family={large.family} light={light} selectedEdge={large.selectedEdge} />
               )}
               <Background
                 variant={BackgroundVariant.Dots}
@@ -322,7 +350,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
                 size={1}
                 color="var(--graph-bg-dot, rgba(255,255,255,0.05))"
               />
-              <Controls showInteractive={false} className="glass rounded-lg border border-border" />
+              <Controls showInteractive={false} onFitView={large ? fitAll : undefined} className="glass rounded-lg border border-border" />
               <MiniMap
                 nodeColor={minimapColour}
                 maskColor="var(--graph-mask, rgba(0,0,0,0.6))"

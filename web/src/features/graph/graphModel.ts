@@ -1,6 +1,17 @@
 // The knowledge graph as a pure derivation of the notes, the saved positions and the appearance.
 import { MarkerType, type Edge, type Node } from "@xyflow/react";
-import type { Note } from "@/lib/note";
+import {
+  CONNECTION_KIND,
+  ENTITY_KIND,
+  NOTE_PREFIX,
+  TAG_KIND,
+  buildCompactGraph,
+  edgeId,
+  ringAngle,
+  ringRadius,
+  type CompactGraph,
+  type GraphNoteInput,
+} from "./compactGraph";
 
 export interface Position {
   x: number;
@@ -30,61 +41,34 @@ export type GraphEdgeRecord = Edge<GraphEdgeData>;
 export interface GraphModel {
   initialNodes: GraphNodeRecord[];
   initialEdges: GraphEdgeRecord[];
+  /** Present for a large graph: the same nodes and edges by index, which its view draws from. */
+  compact?: CompactGraph;
 }
 
-/** The fields of a note the model reads; the lists may be missing. */
-export type GraphNoteInput = Pick<Note, "id" | "title"> &
-  Partial<Pick<Note, "tags" | "entities" | "connections" | "image">>;
-
-const TITLE_LIMIT = 25;
-const RING_BASE = 120;
-const RING_STEP = 12;
-const RING_LIMIT = 350;
-
-export const NOTE_PREFIX = "note-";
-export const TAG_PREFIX = "tag-";
-export const ENTITY_PREFIX = "entity-";
-export const CONNECTION_PREFIX = "conn-";
-
-/** Java-style string hash over UTF-16 code units, kept as a signed 32-bit number. */
-export function hashString(text: string): number {
-  let h = 0;
-  for (let i = 0; i < text.length; i++) {
-    h = (Math.imul(h, 31) + text.charCodeAt(i)) | 0;
-  }
-  return h;
-}
+export type { GraphNoteInput } from "./compactGraph";
+export {
+  CONNECTION_PREFIX,
+  ENTITY_PREFIX,
+  NOTE_PREFIX,
+  TAG_PREFIX,
+  edgeId,
+  hashString,
+  normalizeText,
+  noteNodeId,
+} from "./compactGraph";
 
 /** Where a node sits on its ring: the angle comes from the key, the radius from the ring index. */
 export function ringPosition(key: string, n: number): Position {
-  // `%` truncates, so the degrees keep the hash's sign; a negative angle is the same point turned the other way.
-  const degrees = hashString(key) % 360;
-  const angle = degrees * (Math.PI / 180);
-  const radius = Math.min(RING_LIMIT, RING_BASE + RING_STEP * n);
+  const angle = ringAngle(key);
+  const radius = ringRadius(n);
   return { x: Math.cos(angle) * radius, y: Math.sin(angle) * radius };
 }
 
-// Every white-space character of JavaScript's \s: the ASCII ones, no-break space, the Unicode
-// space separators, the line and paragraph separators and the byte-order mark.
-const WHITE_SPACE_RUN = /\s+/g;
-
-/** The id part of a tag, entity or connection: white-space runs become one "_"; case is kept. */
-export function normalizeText(text: string): string {
-  return text.replace(WHITE_SPACE_RUN, "_");
-}
-
-export function noteNodeId(noteId: string): string {
-  return NOTE_PREFIX + noteId;
-}
-
-export function edgeId(sourceId: string, targetId: string): string {
-  return `e-${sourceId}-${targetId}`;
-}
-
-function noteLabel(title: string): string {
-  if (!title) return "Untitled";
-  return title.length > TITLE_LIMIT ? title.slice(0, TITLE_LIMIT) + "..." : title;
-}
+/**
+ * From this many nodes and edges together the view draws the graph in one layer from the
+ * compact model, and the model's records are made only when something asks for them.
+ */
+export const COMPACT_GRAPH_FROM = 2000;
 
 const TAG_STROKE = "var(--graph-edge-tag)";
 const ENTITY_STROKE = "var(--graph-edge-entity)";
@@ -98,59 +82,46 @@ const ENTITY_MARKER = Object.freeze({ type: MarkerType.ArrowClosed, color: ENTIT
 const CONNECTION_STYLE = Object.freeze({ stroke: ENTITY_STROKE, strokeWidth: 1 });
 const NOTE_STYLE = Object.freeze({ stroke: NOTE_STROKE, strokeWidth: 2 });
 
-interface SharedKind {
-  prefix: string;
-  nodeType: GraphNodeType;
-  ringOffset: number;
-  list: (note: GraphNoteInput) => string[] | undefined;
-  edge: (noteNode: string, node: string, note: GraphNoteInput, text: string) => GraphEdgeRecord;
+// Connection nodes are drawn like entity nodes; only the id prefix tells them apart.
+const NODE_TYPES: GraphNodeType[] = ["note", "tag", "entity", "entity"];
+
+/** The record of node i of the compact graph. */
+export function nodeRecord(g: CompactGraph, i: number): GraphNodeRecord {
+  const data: GraphNodeData = { label: g.labels[i], nodeType: NODE_TYPES[g.kinds[i]] };
+  const image = g.images.get(i);
+  if (image) data.image = image;
+  return { id: g.ids[i], type: "graphNode", data, position: { x: g.x[i], y: g.y[i] } };
 }
 
-const SHARED_KINDS: SharedKind[] = [
-  {
-    prefix: TAG_PREFIX,
-    nodeType: "tag",
-    ringOffset: 1,
-    list: (note) => note.tags,
-    edge: (source, target) => ({
-      id: edgeId(source, target),
-      source,
-      target,
-      animated: true,
-      style: TAG_STYLE,
-      markerEnd: TAG_MARKER,
-    }),
-  },
-  {
-    prefix: ENTITY_PREFIX,
-    nodeType: "entity",
-    ringOffset: 2,
-    list: (note) => note.entities,
-    edge: (source, target) => ({
-      id: edgeId(source, target),
-      source,
-      target,
-      animated: false,
-      style: ENTITY_STYLE,
-      markerEnd: ENTITY_MARKER,
-    }),
-  },
-  {
-    prefix: CONNECTION_PREFIX,
-    // Connection nodes are drawn like entity nodes; only the id prefix tells them apart.
-    nodeType: "entity",
-    ringOffset: 3,
-    list: (note) => note.connections,
-    edge: (source, target, note, text) => ({
-      id: edgeId(source, target),
-      source,
-      target,
-      animated: true,
-      style: CONNECTION_STYLE,
-      data: { noteId: note.id, connLabel: text },
-    }),
-  },
-];
+/** The record of edge e of the compact graph. */
+export function edgeRecord(g: CompactGraph, e: number): GraphEdgeRecord {
+  const source = g.ids[g.source[e]];
+  const target = g.ids[g.target[e]];
+  const id = edgeId(source, target);
+  switch (g.edgeKinds[e]) {
+    case TAG_KIND:
+      return { id, source, target, animated: true, style: TAG_STYLE, markerEnd: TAG_MARKER };
+    case ENTITY_KIND:
+      return { id, source, target, animated: false, style: ENTITY_STYLE, markerEnd: ENTITY_MARKER };
+    case CONNECTION_KIND:
+      return {
+        id,
+        source,
+        target,
+        animated: true,
+        style: CONNECTION_STYLE,
+        data: { noteId: source.slice(NOTE_PREFIX.length), connLabel: g.texts[g.edgeText[e]] },
+      };
+    default:
+      return { id, source, target, animated: true, style: NOTE_STYLE };
+  }
+}
+
+function records<T>(count: number, make: (i: number) => T): T[] {
+  const out = new Array<T>(count);
+  for (let i = 0; i < count; i++) out[i] = make(i);
+  return out;
+}
 
 function placeholder(light: boolean): GraphNodeRecord {
   return {
@@ -164,86 +135,23 @@ function placeholder(light: boolean): GraphNodeRecord {
 
 /** Builds the nodes and edges of the graph; the same inputs always give the same result. */
 export function buildGraphModel(notes: readonly GraphNoteInput[], positions: PositionsMap, light: boolean): GraphModel {
-  const n = notes.length;
-  if (n === 0) return { initialNodes: [placeholder(light)], initialEdges: [] };
-
-  const nodes: GraphNodeRecord[] = [];
-  const edges: GraphEdgeRecord[] = [];
-  // Per kind, each listed text to its node id: a text met again (most are) costs one lookup
-  // instead of a normalising pass, a new string and a set lookup.
-  const idOfText = SHARED_KINDS.map(() => new Map<string, string>());
-  const seen = SHARED_KINDS.map(() => new Set<string>());
-  // One set, cleared per note, instead of one set allocated per note.
-  const targets = new Set<string>();
-  const place = (id: string, key: string, ring: number): Position => {
-    const saved = positions[id];
-    return saved ? { x: saved.x, y: saved.y } : ringPosition(key, ring);
+  if (notes.length === 0) return { initialNodes: [placeholder(light)], initialEdges: [] };
+  const g = buildCompactGraph(notes, positions);
+  if (g.nodeCount + g.edgeCount < COMPACT_GRAPH_FROM) {
+    return { initialNodes: records(g.nodeCount, (i) => nodeRecord(g, i)), initialEdges: records(g.edgeCount, (e) => edgeRecord(g, e)) };
+  }
+  // A large graph is drawn from the compact form; the records are made once, if asked for.
+  let nodes: GraphNodeRecord[] | undefined;
+  let edges: GraphEdgeRecord[] | undefined;
+  return {
+    compact: g,
+    get initialNodes() {
+      return (nodes ??= records(g.nodeCount, (i) => nodeRecord(g, i)));
+    },
+    get initialEdges() {
+      return (edges ??= records(g.edgeCount, (e) => edgeRecord(g, e)));
+    },
   };
-
-  // Each note's node id, made once and used by both passes.
-  const noteIds: string[] = new Array(n);
-  for (let i = 0; i < n; i++) {
-    const note = notes[i];
-    const noteId = noteNodeId(note.id);
-    noteIds[i] = noteId;
-    const data: GraphNodeData = { label: noteLabel(note.title), nodeType: "note" };
-    if (note.image) data.image = note.image;
-    nodes.push({ id: noteId, type: "graphNode", data, position: place(noteId, note.id, n) });
-
-    // Every edge of this note starts at its node, so a repeated target means a repeated edge id:
-    // a text listed twice in one note (or twice after normalising) gives one edge, not two.
-    targets.clear();
-    for (let k = 0; k < SHARED_KINDS.length; k++) {
-      const list = SHARED_KINDS[k].list(note);
-      if (!list || list.length === 0) continue;
-      const kind = SHARED_KINDS[k];
-      const ids = idOfText[k];
-      for (const text of list) {
-        let id = ids.get(text);
-        if (id === undefined) {
-          id = kind.prefix + normalizeText(text);
-          ids.set(text, id);
-          if (!seen[k].has(id)) {
-            seen[k].add(id);
-            nodes.push({
-              id,
-              type: "graphNode",
-              data: { label: text, nodeType: kind.nodeType },
-              position: place(id, text, n + kind.ringOffset),
-            });
-          }
-        }
-        if (targets.has(id)) continue;
-        targets.add(id);
-        edges.push(kind.edge(noteId, id, note, text));
-      }
-    }
-  }
-
-  // Among notes of one title the last in the list, the oldest, wins.
-  const byTitle = new Map<string, string>();
-  for (let i = 0; i < n; i++) byTitle.set(notes[i].title, noteIds[i]);
-
-  for (let i = 0; i < n; i++) {
-    const connections = notes[i].connections;
-    if (!connections || connections.length === 0) continue;
-    const noteId = noteIds[i];
-    targets.clear();
-    for (const text of connections) {
-      const target = byTitle.get(text);
-      if (!target || target === noteId || targets.has(target)) continue;
-      targets.add(target);
-      edges.push({
-        id: edgeId(noteId, target),
-        source: noteId,
-        target,
-        animated: true,
-        style: NOTE_STYLE,
-      });
-    }
-  }
-
-  return { initialNodes: nodes, initialEdges: edges };
 }
 
 /**

@@ -1,0 +1,130 @@
+// Where each node of a large graph is drawn and how big its box is, worked out from the same
+// sizes and paddings as GraphNode's, so a node lifted out of the drawing onto the component
+// lands where its drawing was; plus finding the node or edge under a point.
+import { NOTE_KIND, type CompactGraph } from "./compactGraph";
+
+/** How one node's box is made up, by kind: the same figures GraphNode's styles use. */
+export interface BoxStyle {
+  font: number;
+  weight: number;
+  glyph: string;
+  glyphFont: number;
+  padX: number;
+  padY: number;
+}
+
+export const NOTE_BOX: BoxStyle = { font: 14, weight: 600, glyph: "■", glyphFont: 11, padX: 18, padY: 10 };
+export const OTHER_BOX: BoxStyle = { font: 12, weight: 500, glyph: "○", glyphFont: 10, padX: 12, padY: 6 };
+export const GLYPH_GAP = 6;
+const BORDER = 1;
+/** The picture variant: a 160 by 120 picture inside the border. */
+export const PICTURE = { width: 160, height: 120 };
+
+export function boxStyle(kind: number): BoxStyle {
+  return kind === NOTE_KIND ? NOTE_BOX : OTHER_BOX;
+}
+
+/** The width of a text and the height of its line, in CSS pixels. */
+export type Measure = (text: string, size: number, weight: number) => { width: number; line: number };
+
+export interface Bounds {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export interface GraphLayout {
+  width: Float32Array;
+  height: Float32Array;
+  /** Where the label starts, from the box's left edge (glyph variant only). */
+  labelX: Float32Array;
+  bounds: Bounds;
+}
+
+export function layoutGraph(g: CompactGraph, measure: Measure): GraphLayout {
+  const count = g.nodeCount;
+  const width = new Float32Array(count);
+  const height = new Float32Array(count);
+  const labelX = new Float32Array(count);
+  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  for (let i = 0; i < count; i++) {
+    const kind = g.kinds[i];
+    if (kind === NOTE_KIND && g.images.has(i)) {
+      width[i] = PICTURE.width + 2 * BORDER;
+      height[i] = PICTURE.height + 2 * BORDER;
+    } else {
+      const style = boxStyle(kind);
+      const glyph = measure(style.glyph, style.glyphFont, style.weight);
+      const label = measure(g.labels[i], style.font, style.weight);
+      labelX[i] = BORDER + style.padX + glyph.width + GLYPH_GAP;
+      width[i] = labelX[i] + label.width + style.padX + BORDER;
+      height[i] = 2 * (BORDER + style.padY) + Math.max(label.line, style.glyphFont);
+    }
+    minX = Math.min(minX, g.x[i]);
+    minY = Math.min(minY, g.y[i]);
+    maxX = Math.max(maxX, g.x[i] + width[i]);
+    maxY = Math.max(maxY, g.y[i] + height[i]);
+  }
+  if (count === 0) minX = minY = maxX = maxY = 0;
+  return { width, height, labelX, bounds: { x: minX, y: minY, width: maxX - minX, height: maxY - minY } };
+}
+
+/** An edge runs straight from its source's right side to its target's left side, where the handles sit. */
+export function edgeEnds(g: CompactGraph, layout: GraphLayout, e: number): [number, number, number, number] {
+  const s = g.source[e];
+  const t = g.target[e];
+  return [g.x[s] + layout.width[s], g.y[s] + layout.height[s] / 2, g.x[t], g.y[t] + layout.height[t] / 2];
+}
+
+/** The topmost node (the last drawn) whose box holds the point, or -1. */
+export function nodeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number): number {
+  for (let i = g.nodeCount - 1; i >= 0; i--) {
+    const dx = x - g.x[i];
+    const dy = y - g.y[i];
+    if (dx >= 0 && dy >= 0 && dx <= layout.width[i] && dy <= layout.height[i]) return i;
+  }
+  return -1;
+}
+
+/** The edge nearest to the point within `reach`, or -1. */
+export function edgeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number, reach: number): number {
+  let best = -1;
+  let bestDistance = reach * reach;
+  for (let e = 0; e < g.edgeCount; e++) {
+    const [x1, y1, x2, y2] = edgeEnds(g, layout, e);
+    const dx = x2 - x1;
+    const dy = y2 - y1;
+    const length = dx * dx + dy * dy;
+    const along = length === 0 ? 0 : Math.max(0, Math.min(1, ((x - x1) * dx + (y - y1) * dy) / length));
+    const px = x1 + along * dx - x;
+    const py = y1 + along * dy - y;
+    const distance = px * px + py * py;
+    if (distance <= bestDistance) {
+      bestDistance = distance;
+      best = e;
+    }
+  }
+  return best;
+}
+
+let measuring: CanvasRenderingContext2D | null | undefined;
+
+/**
+ * Measures with a canvas in the page's font; where no canvas can be drawn, estimates from the
+ * number of characters (the boxes then only guide hit-testing).
+ */
+export function pageMeasure(family: string): Measure {
+  measuring ??= document.createElement("canvas").getContext("2d");
+  const ctx = measuring;
+  if (!ctx) return (text, size) => ({ width: text.length * size * 0.6, line: size * 1.2 });
+  let font = "";
+  return (text, size, weight) => {
+    const next = `${weight} ${size}px ${family}`;
+    // Setting the font parses it; most texts in a row share one.
+    if (next !== font) ctx.font = font = next;
+    const m = ctx.measureText(text);
+    const line = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
+    return { width: m.width, line: Number.isFinite(line) && line > 0 ? line : size * 1.2 };
+  };
+}
