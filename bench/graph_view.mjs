@@ -4,46 +4,13 @@
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
-import { execDb, queryDb } from "../tests/e2e/lib/db.mjs";
+import { GRAPH_DRAWN, fillGraphNotes, poll } from "./lib/graph_db.mjs";
+import { schemaOnlyDatabase } from "./lib/notes_db.mjs";
 import { median } from "./lib/proc.mjs";
 
 const SIZES = (process.env.SIZES ?? "1000,5000").split(",").map(Number);
 const RUNS = Number(process.env.RUNS ?? 3);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function schemaOnly() {
-  const dirs = makeHome("qv-bench-graph-");
-  const app = await launchApp({ dirs });
-  await app.session.waitFor(() => fs.existsSync(dirs.dbPath) && queryDb(dirs.dbPath, "SELECT count(*) AS n FROM notes")[0].n === 1, 10000, "the welcome note");
-  await app.close();
-  execDb(dirs.dbPath, "DELETE FROM notes; PRAGMA wal_checkpoint(TRUNCATE);");
-  return dirs.dbPath;
-}
-
-// Each note: three of 60 tags, two of 200 entities, a connection to an earlier note's title.
-function fill(dbPath, count) {
-  execDb(dbPath, `
-    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${count})
-    INSERT INTO notes (id, title, content, tags, entities, connections, summary, source, created_at, updated_at, image)
-    SELECT printf('g-%05d', i), printf('Graph note %05d', i), 'body',
-           printf('["tag%d","tag%d","tag%d"]', i % 60, (i * 7) % 60, (i * 13) % 60),
-           printf('["Entity %d","Entity %d"]', i % 200, (i * 3) % 200),
-           printf('["Graph note %05d"]', max(1, i - 1 - (i % 5))), '', 'text',
-           strftime('%Y-%m-%dT%H:%M:%fZ', '2024-01-01', '+' || i || ' minutes'),
-           strftime('%Y-%m-%dT%H:%M:%fZ', '2024-01-01', '+' || i || ' minutes'), ''
-    FROM n;
-    PRAGMA wal_checkpoint(TRUNCATE);`);
-}
-
-// Drawn: the component's nodes shown with their edges, or a large graph's one-layer drawing painted.
-const DRAWN = `const done = arguments[0];
-  const layer = document.querySelector(".graph-large-layer[data-graph-drawn]");
-  const nodes = document.querySelectorAll(".react-flow__node");
-  const shown = [...nodes].some((n) => getComputedStyle(n).visibility !== "hidden");
-  const edges = document.querySelectorAll(".react-flow__edge").length;
-  const drawn = layer ? { nodes: Number(layer.dataset.nodes), edges: Number(layer.dataset.edges) } : shown && edges > 0 ? { nodes: nodes.length, edges } : null;
-  if (!drawn) return done(null);
-  requestAnimationFrame(() => done({ t: performance.timeOrigin + performance.now(), ...drawn }));`;
 
 // The pan runs inside the page, one step per frame, and leaves its result on the window;
 // the bench only polls for it, so a frame longer than the driver's script limit is a
@@ -68,18 +35,6 @@ const PAN = `const pane = document.querySelector(".react-flow__pane");
   } catch (e) { window.__benchPan = { error: String(e), gaps }; } };
   requestAnimationFrame(step);`;
 
-// Polls `probe` until it answers; a probe that fails (the page busy past the driver's
-// limit) is asked again. Answers null when `ms` run out.
-async function poll(probe, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const value = await probe().catch(() => null);
-    if (value) return value;
-    await sleep(50);
-  }
-  return null;
-}
-
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 120000);
 
 async function once(template, size, compositing) {
@@ -93,7 +48,7 @@ async function once(template, size, compositing) {
     await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 60000, "the notes");
     const clicked = await session.execute(`document.querySelector('[data-testid="nav-graph"]').click();
       return performance.timeOrigin + performance.now();`);
-    const drawn = await poll(() => session.executeAsync(DRAWN), LIMIT_MS);
+    const drawn = await poll(() => session.executeAsync(GRAPH_DRAWN), LIMIT_MS);
     if (!drawn) return { open: Infinity, frame: Infinity, worst: Infinity, frames: 0, panMs: 0, nodes: 0, edges: 0 };
     await sleep(1000);
     await session.execute(PAN).catch(() => null);
@@ -116,11 +71,11 @@ const ratio = (a, b) => (Number.isFinite(a) && Number.isFinite(b) && b > 0 ? `${
 // Each size in the configuration the program picks for this display and, in turns with it,
 // with compositing forced on (COMPARE=0 leaves the second out).
 const COMPARE = process.env.COMPARE !== "0";
-const template = await schemaOnly();
+const template = await schemaOnlyDatabase();
 for (const size of SIZES) {
   const db = path.join(path.dirname(template), `graph-${size}.db`);
   fs.copyFileSync(template, db);
-  fill(db, size);
+  fillGraphNotes(db, size);
   const picked = [], forced = [];
   for (let i = 0; i < RUNS; i++) {
     picked.push(await once(db, size, null));

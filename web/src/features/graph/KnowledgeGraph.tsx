@@ -32,7 +32,6 @@ import {
   buildGraphModel,
   notesFingerprint,
   NOTE_PREFIX,
-  TAG_PREFIX,
   type GraphEdgeRecord,
   type GraphNodeRecord,
   type PositionsMap,
@@ -44,6 +43,8 @@ import { GraphNode } from "./GraphNode";
 import { withMeasurements } from "./handOver";
 import { GraphSidePanel } from "./GraphSidePanel";
 import { LargeGraphLayer } from "./LargeGraphLayer";
+import { LargeMiniMap } from "./LargeMiniMap";
+import { MINIMAP_MASK, minimapColour } from "./minimapColour";
 import { useLargeGraph } from "./useLargeGraph";
 import { LightAppearanceContext, useLightAppearance } from "./graphAppearance";
 import { useGraphThemeStyles } from "./graphTheme";
@@ -64,14 +65,10 @@ const DEFAULT_EDGE_OPTIONS: DefaultEdgeOptions = {
   markerEnd: { type: MarkerType.ArrowClosed, color: DEFAULT_EDGE_COLOUR },
 };
 
+const minimapNodeColour = (node: Node) => minimapColour(node.id);
+
 const SUBTITLE = "Drag nodes · hover handles to connect · click to view · double-click to edit";
 const SUBTITLE_CONNECT = "🔗 Connect mode — click & drag from any handle to connect notes";
-
-function minimapColour(node: Node): string {
-  if (node.id.startsWith(NOTE_PREFIX)) return "var(--graph-node-clr, #ffffff)";
-  if (node.id.startsWith(TAG_PREFIX)) return "var(--graph-tag-clr, #999999)";
-  return "var(--graph-ent-clr, #666666)";
-}
 
 function distinctCount(notes: readonly Note[], list: (note: Note) => string[] | undefined): number {
   const texts = new Set<string>();
@@ -344,18 +341,22 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
               {large && (
                 <LargeGraphLayer graph={large.graph} layout={large.layout} family={large.family} light={light} selectedEdge={large.selectedEdge} />
               )}
-              <Background
-                variant={BackgroundVariant.Dots}
-                gap={20}
-                size={1}
-                color="var(--graph-bg-dot, rgba(255,255,255,0.05))"
-              />
+              {/* The dots lie under the pane's page-coloured fill, so they are never seen; a large
+                  graph leaves out their repainting on every pan frame. */}
+              {!large && (
+                <Background
+                  variant={BackgroundVariant.Dots}
+                  gap={20}
+                  size={1}
+                  color="var(--graph-bg-dot, rgba(255,255,255,0.05))"
+                />
+              )}
               <Controls showInteractive={false} onFitView={large ? fitAll : undefined} className="glass rounded-lg border border-border" />
-              <MiniMap
-                nodeColor={minimapColour}
-                maskColor="var(--graph-mask, rgba(0,0,0,0.6))"
-                className="glass rounded-lg border border-border"
-              />
+              {large ? (
+                <LargeMiniMap graph={large.graph} layout={large.layout} light={light} className="glass rounded-lg border border-border" />
+              ) : (
+                <MiniMap nodeColor={minimapNodeColour} maskColor={MINIMAP_MASK} className="glass rounded-lg border border-border" />
+              )}
             </ReactFlow>
           </LightAppearanceContext.Provider>
         </Card>

@@ -1,5 +1,5 @@
 import { memo, useEffect, useRef } from "react";
-import { ViewportPortal } from "@xyflow/react";
+import { ViewportPortal, useStore, type ReactFlowState } from "@xyflow/react";
 import { compactEdgeId, type CompactGraph } from "./compactGraph";
 import { canvasScale, drawGraph } from "./largeGraphDraw";
 import { edgeEnds, type GraphLayout } from "./largeGraphLayout";
@@ -13,6 +13,12 @@ interface Props {
   selectedEdge: number;
 }
 
+// The zoom in quarter steps of a doubling: the drawing is made again for the zoom it is seen at
+// once that has changed by a step, so panning moves a picture of about the view's own pixels.
+const zoomStep = (s: ReactFlowState) => Math.pow(2, Math.round(Math.log2(s.transform[2]) * 4) / 4);
+/** A zoom gesture goes through many steps; the drawing follows when it rests this long. */
+const REDRAW_AFTER_ZOOM_MS = 150;
+
 /**
  * A large graph drawn as one canvas inside the viewport, under the component's own nodes (only
  * the few the pointer is on or that are selected are the component's). The selected edge is
@@ -21,13 +27,22 @@ interface Props {
 export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, family, light, selectedEdge }: Props) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const { bounds } = layout;
+  const zoom = useStore(zoomStep);
+  const drawnFor = useRef<{ graph: CompactGraph; layout: GraphLayout; light: boolean } | null>(null);
 
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas) return;
-    // Painted on the next frame: the theme's colour variables are in by then.
-    const frame = requestAnimationFrame(() => {
-      const scale = canvasScale(bounds, window.devicePixelRatio || 1);
+    // Only a change of zoom waits for the gesture to rest; new content is drawn at once.
+    const last = drawnFor.current;
+    const zoomOnly = last?.graph === graph && last.layout === layout && last.light === light;
+    let frame = 0;
+    const timer = setTimeout(() => (frame = requestAnimationFrame(paint)), zoomOnly ? REDRAW_AFTER_ZOOM_MS : 0);
+    // Painted on a frame: the theme's colour variables are in by then.
+    function paint() {
+      if (!canvas) return;
+      drawnFor.current = { graph, layout, light };
+      const scale = canvasScale(bounds, zoom * (window.devicePixelRatio || 1));
       canvas.width = Math.ceil(bounds.width * scale);
       canvas.height = Math.ceil(bounds.height * scale);
       const ctx = canvas.getContext("2d");
@@ -40,9 +55,12 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
         });
       }
       canvas.dataset.graphDrawn = String(graph.nodeCount);
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [graph, layout, bounds, family, light]);
+    }
+    return () => {
+      clearTimeout(timer);
+      cancelAnimationFrame(frame);
+    };
+  }, [graph, layout, bounds, family, light, zoom]);
 
   // The bitmap is large; give it back as the view closes rather than when the element is collected.
   useEffect(

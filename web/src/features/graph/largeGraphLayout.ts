@@ -109,6 +109,9 @@ export function edgeAt(g: CompactGraph, layout: GraphLayout, x: number, y: numbe
 }
 
 let measuring: CanvasRenderingContext2D | null | undefined;
+// Measured texts, kept across rebuilds; bounded, so a long session's texts do not pile up.
+const measured = new Map<string, { width: number; line: number }>();
+const MEASURED_LIMIT = 50_000;
 
 /**
  * Measures with a canvas in the page's font; where no canvas can be drawn, estimates from the
@@ -121,10 +124,17 @@ export function pageMeasure(family: string): Measure {
   let font = "";
   return (text, size, weight) => {
     const next = `${weight} ${size}px ${family}`;
+    // Each rebuild of the model lays the graph out again, mostly with the same texts.
+    const key = `${next}\n${text}`;
+    const known = measured.get(key);
+    if (known) return known;
     // Setting the font parses it; most texts in a row share one.
     if (next !== font) ctx.font = font = next;
     const m = ctx.measureText(text);
     const line = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
-    return { width: m.width, line: Number.isFinite(line) && line > 0 ? line : size * 1.2 };
+    const box = { width: m.width, line: Number.isFinite(line) && line > 0 ? line : size * 1.2 };
+    if (measured.size >= MEASURED_LIMIT) measured.clear();
+    measured.set(key, box);
+    return box;
   };
 }

@@ -1,0 +1,84 @@
+import { memo, useEffect, useState } from "react";
+import { Panel, useStore, type ReactFlowState } from "@xyflow/react";
+import type { CompactGraph } from "./compactGraph";
+import type { GraphLayout } from "./largeGraphLayout";
+import { MINIMAP_MASK, minimapColour, resolvedColour } from "./minimapColour";
+
+const WIDTH = 200;
+const HEIGHT = 150;
+const OFFSET_SCALE = 5;
+const CORNER = 5;
+
+interface Props {
+  graph: CompactGraph;
+  layout: GraphLayout;
+  light: boolean;
+  className: string;
+}
+
+// The part of the graph the view shows, in graph units.
+const viewOf = (s: ReactFlowState) => {
+  const [tx, ty, zoom] = s.transform;
+  return `${-tx / zoom},${-ty / zoom},${s.width / zoom},${s.height / zoom}`;
+};
+
+/** The large graph's nodes drawn once into a picture the size the minimap shows them at. */
+function nodePicture(graph: CompactGraph, layout: GraphLayout): string {
+  const { bounds } = layout;
+  const scale = Math.min(2, (2 * WIDTH) / Math.max(1, bounds.width), (2 * HEIGHT) / Math.max(1, bounds.height));
+  const canvas = document.createElement("canvas");
+  canvas.width = Math.max(1, Math.ceil(bounds.width * scale));
+  canvas.height = Math.max(1, Math.ceil(bounds.height * scale));
+  const ctx = canvas.getContext("2d");
+  if (!ctx) return "";
+  const root = getComputedStyle(document.documentElement);
+  ctx.setTransform(scale, 0, 0, scale, -bounds.x * scale, -bounds.y * scale);
+  for (let i = 0; i < graph.nodeCount; i++) {
+    ctx.fillStyle = resolvedColour(minimapColour(graph.ids[i]), root);
+    ctx.beginPath();
+    ctx.roundRect(graph.x[i], graph.y[i], layout.width[i], layout.height[i], CORNER);
+    ctx.fill();
+  }
+  return canvas.toDataURL();
+}
+
+/**
+ * The minimap of a large graph: its nodes as one picture and the component's own mask over
+ * the part not in view; only the mask follows a pan.
+ */
+export const LargeMiniMap = memo(function LargeMiniMap({ graph, layout, light, className }: Props) {
+  const [picture, setPicture] = useState("");
+  useEffect(() => {
+    // On the next frame: the theme's colour variables are in by then.
+    const frame = requestAnimationFrame(() => setPicture(nodePicture(graph, layout)));
+    return () => cancelAnimationFrame(frame);
+  }, [graph, layout, light]);
+
+  const [vx, vy, vw, vh] = useStore(viewOf).split(",").map(Number);
+  const { bounds: b } = layout;
+  const left = Math.min(b.x, vx);
+  const top = Math.min(b.y, vy);
+  const right = Math.max(b.x + b.width, vx + vw);
+  const bottom = Math.max(b.y + b.height, vy + vh);
+  const viewScale = Math.max((right - left) / WIDTH, (bottom - top) / HEIGHT);
+  const offset = OFFSET_SCALE * viewScale;
+  const x = left - (viewScale * WIDTH - (right - left)) / 2 - offset;
+  const y = top - (viewScale * HEIGHT - (bottom - top)) / 2 - offset;
+  const width = viewScale * WIDTH + 2 * offset;
+  const height = viewScale * HEIGHT + 2 * offset;
+  return (
+    <Panel position="bottom-right" className={`react-flow__minimap ${className}`} data-testid="rf__minimap">
+      <svg width={WIDTH} height={HEIGHT} viewBox={`${x} ${y} ${width} ${height}`} className="react-flow__minimap-svg">
+        {picture && <image href={picture} x={b.x} y={b.y} width={b.width} height={b.height} preserveAspectRatio="none" />}
+        <path
+          className="react-flow__minimap-mask"
+          style={{ fill: MINIMAP_MASK }}
+          d={`M${x - offset},${y - offset}h${width + offset * 2}v${height + offset * 2}h${-width - offset * 2}z
+        M${vx},${vy}h${vw}v${vh}h${-vw}z`}
+          fillRule="evenodd"
+          pointerEvents="none"
+        />
+      </svg>
+    </Panel>
+  );
+});
