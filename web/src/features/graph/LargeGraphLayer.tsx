@@ -63,13 +63,12 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
   }, [graph, layout, bounds, family, light, zoom]);
 
   // The bitmap is large; give it back as the view closes rather than when the element is collected.
-  useEffect(
-    () => () => {
-      const canvas = canvasRef.current;
+  useEffect(() => {
+    const canvas = canvasRef.current;
+    return () => {
       if (canvas) canvas.width = canvas.height = 0;
-    },
-    [],
-  );
+    };
+  }, []);
 
   const selected = selectedEdge >= 0 && selectedEdge < graph.edgeCount ? edgeEnds(graph, layout, selectedEdge) : null;
   return (

@@ -39,7 +39,10 @@ function nodePicture(graph: CompactGraph, layout: GraphLayout): string {
     ctx.roundRect(graph.x[i], graph.y[i], layout.width[i], layout.height[i], CORNER);
     ctx.fill();
   }
-  return canvas.toDataURL();
+  const url = canvas.toDataURL();
+  // Give the bitmap back now rather than when the element is collected.
+  canvas.width = canvas.height = 0;
+  return url;
 }
 
 /**
