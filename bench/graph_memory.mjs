@@ -1,7 +1,8 @@
 // Memory of opening and leaving the knowledge graph with a large collection: the process
 // tree's PSS after start (the baseline), then after each round of Graph -> Dashboard, as a
 // ratio to it; and how long leaving the graph takes (click until the view is gone), as medians.
-// NOTES (default 10000) and ROUNDS (default 20).
+// Then the same after a rest on the dashboard (REST_MS), when the page's garbage has been collected.
+// NOTES (default 10000), ROUNDS (default 20), REST_MS (default 20000).
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
@@ -12,6 +13,7 @@ import { childrenOf, descendants, median, memoryOf } from "./lib/proc.mjs";
 const NOTES = Number(process.env.NOTES ?? 10000);
 const ROUNDS = Number(process.env.ROUNDS ?? 20);
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 180000);
+const REST_MS = Number(process.env.REST_MS ?? 20000);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const template = await schemaOnlyDatabase();
@@ -55,6 +57,12 @@ try {
     );
   }
   console.log(`  end / start: ${(last.pssMB / start.pssMB).toFixed(2)}; highest seen / start (also while shown): ${(worst / start.pssMB).toFixed(2)}`);
+  await sleep(REST_MS);
+  const rested = tree();
+  console.log(
+    `  after ${REST_MS / 1000} s on the dashboard: tree PSS ${rested.pssMB.toFixed(0)} MB = ${(rested.pssMB / start.pssMB).toFixed(2)} x start ` +
+      `(web process ${web(rested).toFixed(0)} MB)`,
+  );
   console.log(`  open (click to drawn) median ${median(opens)} ms; leave (click to gone) median ${median(leaves)} ms; run took ${((Date.now() - started) / 60000).toFixed(1)} min`);
 } finally {
   await app.close();
