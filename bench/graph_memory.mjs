@@ -2,7 +2,8 @@
 // tree's PSS after start (the baseline), then after each round of Graph -> Dashboard, as a
 // ratio to it; and how long leaving the graph takes (click until the view is gone), as medians.
 // Then the same after a rest on the dashboard (REST_MS), when the page's garbage has been collected.
-// NOTES (default 10000), ROUNDS (default 20), REST_MS (default 20000).
+// NOTES (default 10000), ROUNDS (default 20), REST_MS (default 20000); VIEW=notes (or another
+// view's name) makes the same rounds with that view in place of the graph, as a control.
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
@@ -14,6 +15,12 @@ const NOTES = Number(process.env.NOTES ?? 10000);
 const ROUNDS = Number(process.env.ROUNDS ?? 20);
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 180000);
 const REST_MS = Number(process.env.REST_MS ?? 20000);
+const VIEW = process.env.VIEW ?? "graph";
+// The graph counts as open once drawn; another view once it is shown.
+const opened = (session) =>
+  VIEW === "graph"
+    ? session.executeAsync(GRAPH_DRAWN)
+    : session.execute(`return !!document.querySelector('[data-testid="view-${VIEW}"]') && !document.querySelector('[data-testid="view-dashboard"]')`);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const template = await schemaOnlyDatabase();
@@ -32,21 +39,21 @@ try {
   const web = (m) => m.each.filter((e) => e.name.startsWith("WebKitWebProces")).reduce((a, e) => a + e.pssMB, 0);
   await sleep(3000);
   const start = tree();
-  console.log(`graph open and leave with ${NOTES} notes, ${ROUNDS} rounds`);
+  console.log(`${VIEW} view open and leave with ${NOTES} notes, ${ROUNDS} rounds`);
   console.log(`  after start: tree PSS ${start.pssMB.toFixed(0)} MB (web process ${web(start).toFixed(0)} MB)`);
   const opens = [];
   const leaves = [];
   let worst = start.pssMB;
   let last = start;
   for (let round = 1; round <= ROUNDS; round++) {
-    const clicked = await session.execute(`document.querySelector('[data-testid="nav-graph"]').click(); return Date.now();`);
-    const drawn = await poll(() => session.executeAsync(GRAPH_DRAWN), LIMIT_MS);
-    if (!drawn) throw new Error(`round ${round}: the graph was not drawn within ${LIMIT_MS} ms`);
+    const clicked = await session.execute(`document.querySelector('[data-testid="nav-${VIEW}"]').click(); return Date.now();`);
+    const drawn = await poll(() => opened(session), LIMIT_MS);
+    if (!drawn) throw new Error(`round ${round}: the ${VIEW} view was not shown within ${LIMIT_MS} ms`);
     opens.push(Date.now() - clicked);
     worst = Math.max(worst, tree().pssMB);
     const left = await session.execute(`document.querySelector('[data-testid="nav-dashboard"]').click(); return Date.now();`);
-    const gone = await poll(() => session.execute(`return !document.querySelector(".knowledge-graph")`), LIMIT_MS);
-    if (!gone) throw new Error(`round ${round}: the graph view did not leave within ${LIMIT_MS} ms`);
+    const gone = await poll(() => session.execute(`return !document.querySelector('[data-testid="view-${VIEW}"]')`), LIMIT_MS);
+    if (!gone) throw new Error(`round ${round}: the ${VIEW} view did not leave within ${LIMIT_MS} ms`);
     leaves.push(Date.now() - left);
     await sleep(1000);
     last = tree();

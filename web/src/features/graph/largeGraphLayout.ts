@@ -109,22 +109,21 @@ export function edgeAt(g: CompactGraph, layout: GraphLayout, x: number, y: numbe
 }
 
 let measuring: CanvasRenderingContext2D | null | undefined;
-// Measured texts, kept across rebuilds; bounded, so a long session's texts do not pile up.
-const measured = new Map<string, { width: number; line: number }>();
-const MEASURED_LIMIT = 50_000;
+
+/** Texts measured while one view is open, by font and text: each rebuild of the model lays the graph out again. */
+export type MeasuredTexts = Map<string, { width: number; line: number }>;
 
 /**
  * Measures with a canvas in the page's font; where no canvas can be drawn, estimates from the
  * number of characters (the boxes then only guide hit-testing).
  */
-export function pageMeasure(family: string): Measure {
+export function pageMeasure(family: string, measured: MeasuredTexts = new Map()): Measure {
   measuring ??= document.createElement("canvas").getContext("2d");
   const ctx = measuring;
   if (!ctx) return (text, size) => ({ width: text.length * size * 0.6, line: size * 1.2 });
   let font = "";
   return (text, size, weight) => {
     const next = `${weight} ${size}px ${family}`;
-    // Each rebuild of the model lays the graph out again, mostly with the same texts.
     const key = `${next}\n${text}`;
     const known = measured.get(key);
     if (known) return known;
@@ -133,7 +132,6 @@ export function pageMeasure(family: string): Measure {
     const m = ctx.measureText(text);
     const line = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
     const box = { width: m.width, line: Number.isFinite(line) && line > 0 ? line : size * 1.2 };
-    if (measured.size >= MEASURED_LIMIT) measured.clear();
     measured.set(key, box);
     return box;
   };

@@ -6,7 +6,7 @@ import { useCallback, useMemo, useState, type MouseEvent } from "react";
 import { useReactFlow, type OnConnectStart } from "@xyflow/react";
 import { edgeIndexOf, type CompactGraph } from "./compactGraph";
 import { edgeRecord, nodeRecord, type GraphEdgeRecord, type GraphNodeRecord } from "./graphModel";
-import { edgeAt, layoutGraph, nodeAt, pageMeasure, type GraphLayout } from "./largeGraphLayout";
+import { edgeAt, layoutGraph, nodeAt, pageMeasure, type GraphLayout, type MeasuredTexts } from "./largeGraphLayout";
 
 /** How near an edge a click must land to take it, in screen pixels. */
 const EDGE_REACH = 5;
@@ -40,7 +40,9 @@ export function useLargeGraph(
   const [linkFrom, setLinkFrom] = useState<string | null>(null);
 
   const [family] = useState(() => getComputedStyle(document.body).fontFamily);
-  const layout = useMemo(() => (graph ? layoutGraph(graph, pageMeasure(family)) : undefined), [graph, family]);
+  // Kept while the view is open and let go with it.
+  const [measured] = useState<MeasuredTexts>(() => new Map());
+  const layout = useMemo(() => (graph ? layoutGraph(graph, pageMeasure(family, measured)) : undefined), [graph, family, measured]);
   const indexOf = useMemo(() => {
     const map = new Map<string, number>();
     if (graph) for (let i = 0; i < graph.nodeCount; i++) map.set(graph.ids[i], i);
