@@ -97,12 +97,15 @@ const SHARED: { kind: number; prefix: string; list: (note: GraphNoteInput) => st
 /** Derives the graph's nodes and edges, in the model's order, from the notes and saved positions. */
 export function buildCompactGraph(notes: readonly GraphNoteInput[], positions: PositionsMap): CompactGraph {
   const n = notes.length;
-  let listed = 0;
-  let connections = 0;
+  // Entries listed per node kind; a kind never has more distinct texts than that.
+  const listedOf = [0, 0, 0, 0];
   for (const note of notes) {
-    listed += (note.tags?.length ?? 0) + (note.entities?.length ?? 0);
-    connections += note.connections?.length ?? 0;
+    listedOf[TAG_KIND] += note.tags?.length ?? 0;
+    listedOf[ENTITY_KIND] += note.entities?.length ?? 0;
+    listedOf[CONNECTION_KIND] += note.connections?.length ?? 0;
   }
+  const listed = listedOf[TAG_KIND] + listedOf[ENTITY_KIND];
+  const connections = listedOf[CONNECTION_KIND];
   const nodeBound = n + listed + connections;
   const edgeBound = listed + 2 * connections;
   const g: CompactGraph = {
@@ -147,16 +150,17 @@ export function buildCompactGraph(notes: readonly GraphNoteInput[], positions: P
     return e;
   };
 
-  // Per kind, each listed text to its node: a text met again (most are) costs one lookup.
-  const nodeOfText = SHARED.map(() => new Map<string, number>());
+  // Per kind, each distinct listed text by number (its slot), and each slot's node: a text met
+  // again (most are) costs one lookup.
+  const slotOfText = SHARED.map(() => new Map<string, number>());
+  const nodeOfSlot = SHARED.map((kind) => new Int32Array(listedOf[kind.kind]));
   // Per kind, each normalised id to its node: two spellings of one text share a node.
   const nodeOfId = SHARED.map(() => new Map<string, number>());
   // The note that last drew an edge to a node: a target met twice in one note gives one edge.
   const lastNote = new Int32Array(nodeBound).fill(-1);
   const noteNodes = new Int32Array(n);
-  // Every listed connection text, in order, by its number among the distinct connection texts.
+  // Every listed connection text's slot, in order.
   const connectionSlots = new Int32Array(connections);
-  const slotOfText = new Map<string, number>();
   let listedConnections = 0;
 
   for (let i = 0; i < n; i++) {
@@ -168,20 +172,27 @@ export function buildCompactGraph(notes: readonly GraphNoteInput[], positions: P
       const list = SHARED[k].list(note);
       if (!list || list.length === 0) continue;
       const { kind, prefix } = SHARED[k];
-      const byText = nodeOfText[k];
+      const slots = slotOfText[k];
+      const nodes = nodeOfSlot[k];
       for (const text of list) {
-        let target = byText.get(text);
-        if (target === undefined) {
+        let slot = slots.get(text);
+        let target: number;
+        if (slot === undefined) {
           const id = prefix + normalizeText(text);
-          target = nodeOfId[k].get(id);
-          if (target === undefined) {
+          const known = nodeOfId[k].get(id);
+          if (known === undefined) {
             target = addNode(id, text, kind, text, n + kind);
             nodeOfId[k].set(id, target);
+          } else {
+            target = known;
           }
-          byText.set(text, target);
-          if (kind === CONNECTION_KIND) slotOfText.set(text, slotOfText.size);
+          slot = slots.size;
+          slots.set(text, slot);
+          nodes[slot] = target;
+        } else {
+          target = nodes[slot];
         }
-        if (kind === CONNECTION_KIND) connectionSlots[listedConnections++] = slotOfText.get(text)!;
+        if (kind === CONNECTION_KIND) connectionSlots[listedConnections++] = slot;
         if (lastNote[target] === i) continue;
         lastNote[target] = i;
         const e = addEdge(noteNode, target, kind);
@@ -192,9 +203,10 @@ export function buildCompactGraph(notes: readonly GraphNoteInput[], positions: P
 
   // Each connection text to the note of that title; among notes of one title the last in the
   // list, the oldest, wins. Only titles that some note lists as a connection matter.
-  const noteOfSlot = new Int32Array(slotOfText.size).fill(-1);
+  const connectionTexts = slotOfText[SHARED.length - 1];
+  const noteOfSlot = new Int32Array(connectionTexts.size).fill(-1);
   for (let i = 0; i < n; i++) {
-    const slot = slotOfText.get(notes[i].title);
+    const slot = connectionTexts.get(notes[i].title);
     if (slot !== undefined) noteOfSlot[slot] = noteNodes[i];
   }
 
