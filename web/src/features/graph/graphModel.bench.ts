@@ -1,6 +1,8 @@
 // Times the graph model on large generated collections against a plain pass that allocates
-// one small object per node and edge of the same model, interleaved in one run; prints
-// medians, the ratio and the time per node and edge (flat per-item time means linear growth).
+// one small object per node and edge of the same model, and against the same model made with
+// its node and edge records (what every graph was before large ones were drawn from the compact
+// form), interleaved in one run; prints medians, the ratios and the time per node and edge
+// (flat per-item time means linear growth).
 // Run from web/: npx vite-node src/features/graph/graphModel.bench.ts
 import { buildGraphModel, notesFingerprint, type GraphNoteInput } from "./graphModel";
 
@@ -57,16 +59,12 @@ function elapsed(run: () => unknown): number {
   return performance.now() - start;
 }
 
-// A and B in turns, so a busy moment of the machine falls on both alike.
-function interleaved(a: () => unknown, b: () => unknown): [number[], number[]] {
-  for (let i = 0; i < 3; i++) (a(), b());
-  const as: number[] = [];
-  const bs: number[] = [];
-  for (let i = 0; i < RUNS; i++) {
-    as.push(elapsed(a));
-    bs.push(elapsed(b));
-  }
-  return [as, bs];
+// The cases in turns, so a busy moment of the machine falls on all alike.
+function interleaved(cases: (() => unknown)[]): number[][] {
+  for (let i = 0; i < 3; i++) for (const run of cases) run();
+  const times = cases.map(() => [] as number[]);
+  for (let i = 0; i < RUNS; i++) cases.forEach((run, k) => times[k].push(elapsed(run)));
+  return times;
 }
 
 const perItem: number[] = [];
@@ -75,17 +73,23 @@ for (const size of SIZES) {
   const model = buildGraphModel(notes, {}, false);
   const nodes = model.initialNodes.length;
   const edges = model.initialEdges.length;
-  const [build, plain] = interleaved(
+  const [build, plain, withRecords] = interleaved([
     () => buildGraphModel(notes, {}, false),
     () => plainPass(nodes, edges),
-  );
+    () => {
+      const m = buildGraphModel(notes, {}, false);
+      return [m.initialNodes, m.initialEdges];
+    },
+  ]);
   const fingerprint = median(Array.from({ length: RUNS }, () => elapsed(() => notesFingerprint(notes))));
   const b = median(build);
   const p = median(plain);
+  const r = median(withRecords);
   perItem.push((b * 1000) / (nodes + edges));
   console.log(
     `${size} notes (${nodes} nodes, ${edges} edges): buildGraphModel ${b.toFixed(2)} ms, plain pass ${p.toFixed(2)} ms, ` +
-      `ratio ${(b / p).toFixed(2)}; ${perItem[perItem.length - 1].toFixed(3)} µs per node or edge; ` +
+      `ratio ${(b / p).toFixed(2)}; with its records ${r.toFixed(2)} ms, ratio ${(b / r).toFixed(2)}; ` +
+      `${perItem[perItem.length - 1].toFixed(3)} µs per node or edge; ` +
       `notesFingerprint ${fingerprint.toFixed(2)} ms (medians of ${RUNS}, interleaved)`,
   );
 }
