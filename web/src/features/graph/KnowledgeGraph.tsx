@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
 import {
   Background,
   BackgroundVariant,
@@ -18,7 +18,6 @@ import {
   type EdgeMouseHandler,
   type OnNodeDrag,
 } from "@xyflow/react";
-import type { MouseEvent as ReactMouseEvent } from "react";
 import "@xyflow/react/dist/style.css";
 import { Link2, Plus, Share2, Trash2 } from "lucide-react";
 import type { Note } from "@/lib/note";
