@@ -7,6 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
+import { fillGraphNotes } from "./lib/graph_notes.mjs";
 
 const NOTES = 400;
 const dirs = makeHome("qv-e2e-graph-large-");
@@ -17,17 +18,8 @@ before(async () => {
   app = await launchApp({ dirs });
   await app.session.waitFor(() => fs.existsSync(dirs.dbPath) && queryDb(dirs.dbPath, "SELECT id FROM notes").length === 1, 10000, "the welcome note");
   await app.close();
-  // Each note: three of 60 tags, two of 200 entities, a connection to an earlier note's title.
-  execDb(dirs.dbPath, `DELETE FROM notes;
-    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${NOTES})
-    INSERT INTO notes (id, title, content, tags, entities, connections, summary, source, created_at, updated_at, image)
-    SELECT printf('g-%05d', i), printf('Graph note %05d', i), 'body',
-           printf('["tag%d","tag%d","tag%d"]', i % 60, (i * 7) % 60, (i * 13) % 60),
-           printf('["Entity %d","Entity %d"]', i % 200, (i * 3) % 200),
-           printf('["Graph note %05d"]', max(1, i - 1 - (i % 5))), '', 'text',
-           strftime('%Y-%m-%dT%H:%M:%fZ', '2024-01-01', '+' || i || ' minutes'),
-           strftime('%Y-%m-%dT%H:%M:%fZ', '2024-01-01', '+' || i || ' minutes'), ''
-    FROM n;`);
+  execDb(dirs.dbPath, "DELETE FROM notes");
+  fillGraphNotes(dirs.dbPath, NOTES);
   app = await launchApp({ dirs });
   const { session } = app;
   await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 60000, "the notes on the dashboard");
