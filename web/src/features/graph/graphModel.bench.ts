@@ -3,7 +3,7 @@
 // its node and edge records (what every graph was before large ones were drawn from the compact
 // form), interleaved in one run; prints medians, the ratios and the time per node and edge
 // (flat per-item time means linear growth).
-// Run from web/: npx vite-node src/features/graph/graphModel.bench.ts
+// Run from web/: NODE_OPTIONS=--expose-gc npx vite-node src/features/graph/graphModel.bench.ts
 import { buildGraphModel, notesFingerprint, type GraphNoteInput } from "./graphModel";
 
 const SIZES = [1_000, 5_000, 10_000];
@@ -53,7 +53,12 @@ function plainPass(nodeCount: number, edgeCount: number) {
 // Holds the last result, so neither pass can be optimised away.
 let kept: unknown = null;
 
+// With --expose-gc, each run starts on a collected heap, so no case pays for the garbage the
+// case before it left behind.
+const collect = (globalThis as { gc?: () => void }).gc ?? (() => {});
+
 function elapsed(run: () => unknown): number {
+  collect();
   const start = performance.now();
   kept = run();
   return performance.now() - start;
