@@ -3,7 +3,7 @@
 // then asks in a loop of tasks (not frames) what lies under the sidebar's Notes item, and
 // hears the driver's real click on that item, retried until one gets there. Against the
 // dialogs' 0.3 s exit animation and, in turns, the same program with compositing forced on.
-import { buttonIn, sleep, waitGone, waitShown, waitStill } from "../tests/e2e/lib/ui.mjs";
+import { sleep, waitGone, waitShown, waitStill } from "../tests/e2e/lib/ui.mjs";
 import { CONFIGS, ratio, renderingLine, runBench, withDashboard } from "./lib/rendering.mjs";
 import { resultOnWindow } from "./lib/page_poll.mjs";
 import { median } from "./lib/proc.mjs";
@@ -18,8 +18,9 @@ const DIALOGS = [
   { name: "Settings, close button", open: '[data-testid="open-settings"]', dialog: '[role="dialog"][aria-label="Settings"]', close: "Close settings" },
 ];
 
-// Page clock, from the close click's arrival: `hit` when the Notes item is what lies under its
-// centre, `real` when a real click gets to it, `gone` when the dialog has left the page.
+// Page clock, from the close click's arrival: `first` when the first look runs, `hit` when
+// the Notes item is what lies under its centre, `real` when a real click gets to it, `gone`
+// when the dialog has left the page.
 const WATCH = `const [dialogCss, close] = arguments;
   const nav = document.querySelector('[data-testid="nav-notes"]');
   const box = nav.getBoundingClientRect();
@@ -32,6 +33,7 @@ const WATCH = `const [dialogCss, close] = arguments;
   const finish = () => { if (found.hit !== undefined && found.real !== undefined && found.gone !== undefined) window.__benchReach = found; };
   const check = () => {
     const t = performance.now() - t0;
+    if (found.first === undefined) found.first = t;
     if (found.hit === undefined && nav.contains(document.elementFromPoint(x, y))) found.hit = t;
     if (found.gone === undefined && !document.querySelector(dialogCss)) found.gone = t;
     finish();
@@ -57,19 +59,34 @@ const WATCH = `const [dialogCss, close] = arguments;
     e.preventDefault();
   }, true);`;
 
+// The dialog's button named `close` by its text or its label.
+const CLOSE_BUTTON = `const [dialog, close] = arguments;
+  return [...document.querySelectorAll(dialog + " button")].find(
+    (b) => b.getClientRects().length > 0 && (b.textContent.trim() === close || b.getAttribute("aria-label") === close)) ?? null;`;
+const closeButton = (session, d) =>
+  session.waitFor(() => session.elementFrom(CLOSE_BUTTON, [d.dialog, d.close]), LIMIT_MS, `the button "${d.close}" in ${d.dialog}`);
+
+// What lies under the Notes item's centre, for the failure line.
+const COVER = `const box = document.querySelector('[data-testid="nav-notes"]').getBoundingClientRect();
+  const el = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+  return el ? el.outerHTML.slice(0, 160) : "nothing";`;
+
 async function closeOnce(session, d) {
   await session.click(await session.find(d.open));
   await waitShown(session, d.dialog, LIMIT_MS);
   await waitStill(session, LIMIT_MS);
   await session.execute(WATCH, [d.dialog, d.close]);
-  await session.click(await buttonIn(session, d.dialog, d.close, LIMIT_MS));
+  await session.click(await closeButton(session, d));
   // The driver refuses a click on an element something else covers: retried until it lands.
   const nav = await session.find('[data-testid="nav-notes"]');
   const reached = () => session.execute("return window.__benchReached?.() ?? false").catch(() => false);
   const end = Date.now() + LIMIT_MS;
   let refused = "";
   while (!(await reached())) {
-    if (Date.now() > end) throw new Error(`the Notes item took no real click within ${LIMIT_MS / 1000} s (${refused || "clicks went through elsewhere"})`);
+    if (Date.now() > end) {
+      const over = await session.execute(COVER).catch(() => "?");
+      throw new Error(`after ${d.name} the Notes item took no real click within ${LIMIT_MS / 1000} s (${refused || "clicks went through elsewhere"}; under its centre: ${over})`);
+    }
     await session.click(nav).catch((e) => (refused = e.message));
     await sleep(20);
   }
@@ -80,7 +97,11 @@ async function closeOnce(session, d) {
 
 async function once(env) {
   return withDashboard(env, async (app) => {
-    const out = { rendering: renderingLine(app) };
+    // One driver click on the view already shown, with no dialog: the driver's own share of `real`.
+    const here = await app.session.find('[data-testid="nav-dashboard"]');
+    const t0 = performance.now();
+    await app.session.click(here);
+    const out = { rendering: renderingLine(app), driverClick: performance.now() - t0 };
     for (const d of DIALOGS) {
       out[d.name] = [];
       for (let i = 0; i < REPEAT; i++) out[d.name].push(await closeOnce(app.session, d));
@@ -96,9 +117,11 @@ await runBench("cancel_click", async () => {
   console.log(`from a dialog's close click until a click reaches the page behind it, ${RUNS} launches each in turns, ${REPEAT} closes of each dialog a launch`);
   console.log(`  program's choice: ${runs.choice[0].rendering}`);
   console.log(`  forced on:        ${runs.forcedOn[0].rendering}`);
+  const clicks = (list) => median(list.map((r) => r.driverClick));
+  console.log(`  one driver click with no dialog open: choice ${ms(clicks(runs.choice))}, forced on ${ms(clicks(runs.forcedOn))}`);
   for (const d of DIALOGS) {
     console.log(`  ${d.name} (medians; ratios to the ${EXIT_ANIMATION_MS} ms exit animation and choice / forced on):`);
-    for (const [key, label] of [["hit", "page under the point is the page"], ["real", "a real click reaches the item   "], ["gone", "the dialog has left the page    "]]) {
+    for (const [key, label] of [["first", "first look (next task)          "], ["hit", "page under the point is the page"], ["real", "a real click reaches the item   "], ["gone", "the dialog has left the page    "]]) {
       const [a, b] = [m(runs.choice, d.name, key), m(runs.forcedOn, d.name, key)];
       console.log(`    ${label}: choice ${ms(a)} (${ratio(a, EXIT_ANIMATION_MS)} x exit), forced on ${ms(b)} (${ratio(b, EXIT_ANIMATION_MS)} x exit), choice / forced on ${ratio(a, b)}`);
     }
