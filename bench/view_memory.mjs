@@ -2,7 +2,7 @@
 // its web and network processes) after start, then after every round through the sidebar's
 // views (one view every SWITCH_MS), as a ratio to the value after start. The default is a
 // shortened run (MINUTES=3, a switch every 2 s); MINUTES=30 SWITCH_MS=20000 is the long one.
-// GRAPH=0 leaves the knowledge graph out of the round.
+// GRAPH=0 leaves the knowledge graph out of the round; VIEWS names the views of the round.
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
@@ -16,7 +16,9 @@ const MINUTES = Number(process.env.MINUTES ?? 3);
 const SWITCH_MS = Number(process.env.SWITCH_MS ?? 2000);
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 300000);
 const WITH_GRAPH = process.env.GRAPH !== "0";
-const VIEWS = ["dashboard", "notes", "write", "search", "focus", ...(WITH_GRAPH ? ["graph"] : [])];
+// VIEWS=dashboard,notes narrows the round, to find which view holds memory.
+const VIEWS = (process.env.VIEWS ?? "dashboard,notes,write,search,focus,graph").split(",")
+  .filter((v) => v !== "graph" || WITH_GRAPH);
 const TARGET = 1.2;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -45,7 +47,7 @@ await runBench("view_memory", async () => {
     await sleep(3000);
     const start = tree();
     console.log(`view switching with ${NOTES} notes, a view every ${SWITCH_MS / 1000} s for ${MINUTES} min: ${VIEWS.join(", ")}`);
-    console.log(WITH_GRAPH ? "  the knowledge graph is in the round" : "  the knowledge graph is LEFT OUT of the round (GRAPH=0)");
+    console.log(VIEWS.includes("graph") ? "  the knowledge graph is in the round" : "  the knowledge graph is LEFT OUT of the round");
     console.log(`  ${renderingLine(app)}`);
     console.log(`  tree PSS after start: ${mb(start.pssMB)} (${each(start)})`);
     const slowest = {};
@@ -57,7 +59,7 @@ await runBench("view_memory", async () => {
       const t0 = Date.now();
       await app.session.execute(CLICK, [view]);
       if (!(await pollPage(() => app.session.execute(SHOWING, [view]), LIMIT_MS))) {
-        throw new Error(`switching from ${from} to ${view} took more than ${LIMIT_MS / 1000} s${WITH_GRAPH ? " (GRAPH=0 leaves the graph out)" : ""}`);
+        throw new Error(`switching from ${from} to ${view} took more than ${LIMIT_MS / 1000} s${VIEWS.includes("graph") ? " (GRAPH=0 leaves the graph out)" : ""}`);
       }
       const took = Date.now() - t0;
       slowest[view] = Math.max(slowest[view] ?? 0, took);
