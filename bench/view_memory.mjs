@@ -19,6 +19,9 @@ const WITH_GRAPH = process.env.GRAPH !== "0";
 // VIEWS=dashboard,notes narrows the round, to find which view holds memory.
 const VIEWS = (process.env.VIEWS ?? "dashboard,notes,write,search,focus,graph").split(",")
   .filter((v) => v !== "graph" || WITH_GRAPH);
+// After the round the page rests on the dashboard this long: what the engine frees then was
+// garbage not yet collected; what stays is held.
+const REST_S = Number(process.env.REST_S ?? 30);
 const TARGET = 1.2;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -74,6 +77,13 @@ await runBench("view_memory", async () => {
     console.log(`  slowest switch to each view: ${VIEWS.map((v) => `${v} ${((slowest[v] ?? 0) / 1000).toFixed(1)} s`).join(", ")}`);
     console.log(`  tree PSS at the end: ${mb(last.pssMB)} (${each(last)})`);
     console.log(`  end / start: ${mb(last.pssMB)} / ${mb(start.pssMB)} = ${r.toFixed(2)} (target <= ${TARGET}: ${r <= TARGET ? "met" : "not met"})`);
+    if (REST_S > 0) {
+      await app.session.execute(CLICK, ["dashboard"]);
+      await pollPage(() => app.session.execute(SHOWING, ["dashboard"]), LIMIT_MS);
+      await sleep(REST_S * 1000);
+      const rested = tree();
+      console.log(`  after ${REST_S} s at rest on the dashboard: ${mb(rested.pssMB)} = ${(rested.pssMB / start.pssMB).toFixed(2)} x start (${each(rested)})`);
+    }
   } finally {
     await app.close().catch(() => {});
     fs.rmSync(dirs.home, { recursive: true, force: true });
