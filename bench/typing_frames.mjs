@@ -4,7 +4,7 @@
 // runs in turns with the same program with compositing forced on, one launch each per round.
 import { waitShown, waitStill } from "../tests/e2e/lib/ui.mjs";
 import { CONFIGS, ratio, renderingLine, runBench, withDashboard } from "./lib/rendering.mjs";
-import { resultOnWindow } from "./lib/page_poll.mjs";
+import { pollPage, resultOnWindow } from "./lib/page_poll.mjs";
 import { median, percentile } from "./lib/proc.mjs";
 import { inTurns } from "./lib/side_by_side.mjs";
 
@@ -40,7 +40,7 @@ async function once(env) {
       await session.type(area, CHUNK);
       typed += CHUNK.length;
     } while (Date.now() < end);
-    await session.execute("window.__benchStop = true;");
+    await pollPage(() => session.execute("window.__benchStop = true; return true;"), LIMIT_MS);
     const { gaps, value } = await resultOnWindow(session, "__benchFrames", LIMIT_MS, "the frames recorded while typing");
     if (value !== typed) throw new Error(`typed ${typed} characters but the text holds ${value}`);
     // The first gap runs from the recorder's start to its first frame.
