@@ -39,7 +39,9 @@ const WATCH = `const [dialogCss, close] = arguments;
     finish();
     if (window.__benchReach) return;
     if (t > 600000) window.__benchReach = { error: "nothing reached the Notes item within 10 min", ...found };
-    else channel.port2.postMessage(0);
+    // Once the point is the page's, the rest is looked at less often, to leave the page its time.
+    else if (found.hit === undefined) channel.port2.postMessage(0);
+    else setTimeout(check, 5);
   };
   channel.port1.onmessage = check;
   // Capture phase, before the page's own handler closes the dialog; the first look is the next
