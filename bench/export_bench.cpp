@@ -1,5 +1,5 @@
 // Export of 10,000 notes and reading their JSON form, beside nlohmann-json doing the same work.
-// Prints the median of several runs of each and the ratio ours / baseline (below 1 is faster).
+// Prints the median of several runs of each, taken in turn, and the ratio ours / baseline (below 1 is faster).
 #include <stdlib.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/commands/export.hpp"
@@ -41,15 +42,25 @@ std::string generated_notes_json() {
   return list.dump();
 }
 
-double median_ms(const std::function<void()>& fn) {
-  std::vector<double> ms;
-  for (int i = 0; i < kRuns; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    fn();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
+double median(std::vector<double> ms) {
   std::sort(ms.begin(), ms.end());
   return ms[ms.size() / 2];
+}
+
+double elapsed_ms(const std::function<void()>& fn) {
+  auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Ours and the baseline run in turn (A, B, A, B, ...), so the machine's noise falls on both alike.
+std::pair<double, double> side_by_side(const std::function<void()>& ours, const std::function<void()>& base) {
+  std::vector<double> a, b;
+  for (int i = 0; i < kRuns; ++i) {
+    a.push_back(elapsed_ms(ours));
+    b.push_back(elapsed_ms(base));
+  }
+  return {median(a), median(b)};
 }
 
 std::vector<Note> notes_via_nlohmann(const std::string& text) {
@@ -87,7 +98,8 @@ std::string markdown_via_nlohmann(const nlohmann::json& list) {
   return out;
 }
 
-void report(const char* what, double ours, double base) {
+void report(const char* what, std::pair<double, double> ms) {
+  auto [ours, base] = ms;
   std::printf("%-28s ours %9.2f ms   nlohmann %9.2f ms   ratio %.2f\n", what, ours, base, ours / base);
 }
 
@@ -102,26 +114,23 @@ int main() {
   std::filesystem::path baseline_file = home / "QuorvaneExports" / "baseline.out";
 
   const std::string text = generated_notes_json();
-  std::printf("%d notes, %zu bytes of JSON, median of %d runs\n", kNotes, text.size(), kRuns);
+  std::printf("%d notes, %zu bytes of JSON, medians of %d runs, interleaved\n", kNotes, text.size(), kRuns);
 
-  volatile std::size_t sink = 0;
-  double parse_ours = median_ms([&] { sink += quorvane::parse_note_list(text).value().size(); });
-  double parse_base = median_ms([&] { sink += notes_via_nlohmann(text).size(); });
-  report("parse_note_list", parse_ours, parse_base);
-
-  double json_ours = median_ms([&] { sink += quorvane::export_notes("json", text).value().size; });
-  double json_base = median_ms([&] {
-    std::string out = nlohmann::json::parse(text).dump(2);
-    sink += platform::write_file_atomically(baseline_file, out) ? out.size() : 0;
-  });
-  report("export_notes json", json_ours, json_base);
-
-  double md_ours = median_ms([&] { sink += quorvane::export_notes("markdown", text).value().size; });
-  double md_base = median_ms([&] {
-    std::string out = markdown_via_nlohmann(nlohmann::json::parse(text));
-    sink += platform::write_file_atomically(baseline_file, out) ? out.size() : 0;
-  });
-  report("export_notes markdown", md_ours, md_base);
+  volatile std::size_t sink = 0;  // what the runs made, read so that none is optimised away
+  auto keep = [&](std::size_t n) { sink = sink + n; };
+  report("parse_note_list", side_by_side([&] { keep(quorvane::parse_note_list(text).value().size()); },
+                                          [&] { keep(notes_via_nlohmann(text).size()); }));
+  report("export_notes json", side_by_side([&] { keep(quorvane::export_notes("json", text).value().size); },
+                                            [&] {
+                                              std::string out = nlohmann::json::parse(text).dump(2);
+                                              keep(platform::write_file_atomically(baseline_file, out) ? out.size() : 0);
+                                            }));
+  report("export_notes markdown",
+         side_by_side([&] { keep(quorvane::export_notes("markdown", text).value().size); },
+                      [&] {
+                        std::string out = markdown_via_nlohmann(nlohmann::json::parse(text));
+                        keep(platform::write_file_atomically(baseline_file, out) ? out.size() : 0);
+                      }));
 
   std::error_code ec;
   std::filesystem::remove_all(home, ec);

@@ -13,8 +13,10 @@ using Json = nlohmann::json;
 // Objects whose member order is part of a wire format.
 using OrderedJson = nlohmann::ordered_json;
 
+// An answer's text, shared: a kept answer goes out again without being copied.
+using AnswerText = std::shared_ptr<const std::string>;
 // Receives the settled answer: ok with compact JSON text, or the error text.
-using AnswerSink = std::function<void(bool ok, std::string payload)>;
+using AnswerSink = std::function<void(bool ok, AnswerText payload)>;
 
 // A copyable handle that settles its call exactly once, from any thread.
 // Later attempts are ignored. The sink decides where the answer goes
@@ -24,14 +26,15 @@ class Responder {
   explicit Responder(AnswerSink sink) : state_(std::make_shared<State>(std::move(sink))) {}
 
   // `json_text` is the result already serialised as compact JSON.
-  void resolve_json(std::string json_text) const { settle(true, std::move(json_text)); }
+  void resolve_json(std::string json_text) const { settle(true, std::make_shared<const std::string>(std::move(json_text))); }
+  void resolve_json(AnswerText json_text) const { settle(true, std::move(json_text)); }
   // Invalid UTF-8 in texts becomes U+FFFD rather than failing the answer.
-  void resolve(const Json& value) const { settle(true, value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+  void resolve(const Json& value) const { resolve_json(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
   void resolve(const OrderedJson& value) const {
-    settle(true, value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
+    resolve_json(value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace));
   }
   // The page's call rejects with this text itself.
-  void reject(std::string error_text) const { settle(false, std::move(error_text)); }
+  void reject(std::string error_text) const { settle(false, std::make_shared<const std::string>(std::move(error_text))); }
   bool settled() const { return state_->done.load(); }
 
  private:
@@ -40,7 +43,7 @@ class Responder {
     std::atomic<bool> done{false};
     AnswerSink sink;
   };
-  void settle(bool ok, std::string payload) const {
+  void settle(bool ok, AnswerText payload) const {
     if (state_->done.exchange(true)) return;
     if (state_->sink) state_->sink(ok, std::move(payload));
   }

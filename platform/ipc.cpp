@@ -58,28 +58,23 @@ struct PendingReply {
   ~PendingReply() { webkit_script_message_reply_unref(reply); }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
-  void send(std::string envelope) {
+  void send(AnswerText text) {
     // Made from the bytes with their length: an ASCII answer becomes a one-byte script
     // string without a UTF-16 conversion, and the text is not copied to get there.
-    auto* owned = new std::string(std::move(envelope));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    auto* owned = new AnswerText(std::move(text));
+    GBytes* bytes = g_bytes_new_with_free_func((*owned)->data(), (*owned)->size(),
+                                               [](gpointer p) { delete static_cast<AnswerText*>(p); }, owned);
     auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string_from_bytes(context.get(), bytes));
     g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply, v.get());
   }
 };
 
-// The answer is wrapped where it lies: a large answer is not copied into a second string.
-std::string envelope(bool ok, std::string payload) {
-  if (ok) {
-    static constexpr std::string_view kHead = "{\"ok\":true,\"value\":";
-    payload.reserve(payload.size() + kHead.size() + 1);
-    payload.insert(0, kHead);
-    payload.push_back('}');
-    return payload;
-  }
-  return "{\"ok\":false,\"error\":" + Json(payload).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
+// A successful answer is sent as its own JSON text, untouched: a large answer is not copied
+// to wrap it. A refusal is its text as a JSON string after a "!", which no JSON text begins with.
+AnswerText reply_text(bool ok, AnswerText payload) {
+  if (ok) return payload;
+  return std::make_shared<const std::string>("!" + Json(*payload).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 }  // namespace
@@ -130,8 +125,8 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
   // The reference moves to the main thread with the answer, so the WebKit
   // objects are released there, whichever thread settled the call.
-  Responder responder([pending](bool ok, std::string payload) mutable {
-    post_to_main([pending = std::move(pending), text = envelope(ok, std::move(payload))]() mutable {
+  Responder responder([pending](bool ok, AnswerText payload) mutable {
+    post_to_main([pending = std::move(pending), text = reply_text(ok, std::move(payload))]() mutable {
       pending->send(std::move(text));
     });
   });

@@ -9,10 +9,10 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
   const post = window.webkit.messageHandlers[HANDLER].postMessage.bind(window.webkit.messageHandlers[HANDLER]);
   const callbacks = new Map();
   let nextCallback = 1;
+  // An answer is its JSON text; a refusal is its text as a JSON string after a "!".
   const settle = (reply) => {
-    const answer = JSON.parse(reply);
-    if (answer.ok) return answer.value;
-    throw answer.error;
+    if (reply.charCodeAt(0) === 33) throw JSON.parse(reply.slice(1));
+    return JSON.parse(reply);
   };
   const LONG_TEXT = 65536;
   const send = (cmd, args) => {

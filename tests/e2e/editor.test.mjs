@@ -45,7 +45,11 @@ async function openExisting(session, title) {
   await waitGone(session, '[role="dialog"]');
   await waitText(session, title, 5000, '[data-testid="recent-note"] button');
   await session.click(await session.findByText(title, "button"));
-  return waitShown(session, `${EDIT} textarea[aria-label="Note content"]`);
+  const area = await waitShown(session, `${EDIT} textarea[aria-label="Note content"]`);
+  // The dialog can be drawn a moment before its fields are filled from the note.
+  await session.waitFor(async () => (await value(session, `${EDIT} textarea[aria-label="Note content"]`)) !== "", 5000,
+    "the editor's fields filled from the note");
+  return area;
 }
 
 async function addTagByEnter(session, dialog, typed) {

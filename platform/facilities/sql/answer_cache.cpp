@@ -47,7 +47,7 @@ AnswerCache::Entry* AnswerCache::current(const std::string& key, const DatabaseM
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
   if (it == entries_.end()) return nullptr;
   if (!(it->mark == mark)) {
-    bytes_ -= it->answer.size();
+    bytes_ -= it->answer->size();
     entries_.erase(it);
     return nullptr;
   }
@@ -66,21 +66,26 @@ bool AnswerCache::holds(const std::string& key, const DatabaseMark& mark, std::u
   return e && tag != 0 && e->tag == tag;
 }
 
-std::uint64_t AnswerCache::put(std::string key, const DatabaseMark& mark, const std::string& answer) {
+std::uint64_t AnswerCache::put(std::string key, const DatabaseMark& mark, Text answer) {
   auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
   if (it != entries_.end()) {
-    bytes_ -= it->answer.size();
+    bytes_ -= it->answer->size();
     entries_.erase(it);
   }
-  if (answer.size() > kMaxBytes) return 0;
+  if (answer->size() > kMaxBytes) return 0;
   std::uint64_t tag = ++last_tag_;
-  entries_.push_front(Entry{std::move(key), mark, answer, tag});
-  bytes_ += answer.size();
+  bytes_ += answer->size();
+  entries_.push_front(Entry{std::move(key), mark, std::move(answer), tag});
   while (entries_.size() > kMaxEntries || bytes_ > kMaxBytes) {
-    bytes_ -= entries_.back().answer.size();
+    bytes_ -= entries_.back().answer->size();
     entries_.pop_back();
   }
   return tag;
+}
+
+std::size_t AnswerCache::last_size(const std::string& key) const {
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
+  return it == entries_.end() ? 0 : it->answer->size();
 }
 
 void AnswerCache::clear() {

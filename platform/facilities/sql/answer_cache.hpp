@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,8 +33,10 @@ class AnswerCache {
   // the stored rows: one SELECT or WITH without clock, random or connection functions.
   static bool may_keep(std::string_view query);
 
+  using Text = std::shared_ptr<const std::string>;
+
   struct Kept {
-    std::string answer;
+    Text answer;
     std::uint64_t tag;  // names this answer; a new answer gets a new tag
   };
 
@@ -42,14 +45,16 @@ class AnswerCache {
   // True when the answer named `tag` is kept for `key` and still holds at `mark`.
   bool holds(const std::string& key, const DatabaseMark& mark, std::uint64_t tag);
   // Keeps the answer; answers its tag (0 when it is too large to keep).
-  std::uint64_t put(std::string key, const DatabaseMark& mark, const std::string& answer);
+  std::uint64_t put(std::string key, const DatabaseMark& mark, Text answer);
+  // The length of the answer last kept for `key`, whether it still holds or not (0: none).
+  std::size_t last_size(const std::string& key) const;
   void clear();
 
  private:
   struct Entry {
     std::string key;
     DatabaseMark mark;
-    std::string answer;
+    Text answer;
     std::uint64_t tag;
   };
   // The entry for `key` while it still holds at `mark`, moved to the front; stale ones are dropped.

@@ -145,10 +145,10 @@ std::optional<DatabaseMark> SqlConnection::mark() {
   return DatabaseMark{*data, *schema, sqlite3_total_changes64(db_), own_writes_};
 }
 
-Result<std::string> SqlConnection::select(const std::string& query, const Json& values) {
+Result<AnswerCache::Text> SqlConnection::select(const std::string& query, const Json& values) {
   auto r = select_since(query, values, 0);
-  if (!r) return Result<std::string>::err(r.error());
-  return Result<std::string>::ok(std::move(r).value().text);
+  if (!r) return Result<AnswerCache::Text>::err(r.error());
+  return Result<AnswerCache::Text>::ok(std::move(r).value().text);
 }
 
 Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const Json& values,
@@ -156,26 +156,32 @@ Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const
   using R = Result<SelectAnswer>;
   std::optional<DatabaseMark> before;
   std::string key;
+  std::size_t expected_size = 0;
   if (AnswerCache::may_keep(query) && (before = mark())) {
     key = query;
     key.push_back('\0');
     key += values.dump(-1, ' ', false, Json::error_handler_t::replace);
-    if (answers_.holds(key, *before, known_tag)) return R::ok(SelectAnswer{"", known_tag, true});
+    expected_size = answers_.last_size(key);
+    if (answers_.holds(key, *before, known_tag)) return R::ok(SelectAnswer{nullptr, known_tag, true});
     if (auto kept = answers_.find(key, *before)) return R::ok(SelectAnswer{std::move(kept->answer), kept->tag, false});
   }
   bool read_only = true;
-  auto rows = read_rows(query, values, read_only);
+  auto rows = read_rows(query, values, read_only, expected_size);
   if (!read_only) ++own_writes_;
   if (!rows) return R::err(rows.error());
-  SelectAnswer out{std::move(rows).value(), 0, false};
+  SelectAnswer out{std::make_shared<const std::string>(std::move(rows).value()), 0, false};
   // Kept only when the reading changed nothing: the mark taken before still describes the file.
   if (before && read_only && mark() == before) out.tag = answers_.put(std::move(key), *before, out.text);
   return R::ok(std::move(out));
 }
 
-Result<std::string> SqlConnection::read_rows(const std::string& query, const Json& values, bool& read_only) {
-  // Rows are written straight to JSON text: the answer can be many megabytes.
-  std::string out = "[";
+Result<std::string> SqlConnection::read_rows(const std::string& query, const Json& values, bool& read_only,
+                                             std::size_t expected_size) {
+  // Rows are written straight to JSON text: the answer can be many megabytes, and room for
+  // about the last one's length saves copying it over and over while it grows.
+  std::string out;
+  if (expected_size) out.reserve(expected_size + expected_size / 16);
+  out.push_back('[');
   std::vector<std::string> names;  // each `"name":`
   sqlite3_stmt* named_for = nullptr;
   auto on_row = [&](sqlite3_stmt* stmt) {

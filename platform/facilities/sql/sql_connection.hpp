@@ -18,8 +18,9 @@ namespace platform {
 
 // A select's rows as JSON text, and the tag naming that answer (0 when it is not kept).
 // `unchanged` is set, with no text, when the caller's tag still names the current answer.
+// The text is shared with the connection's kept answers.
 struct SelectAnswer {
-  std::string text;
+  AnswerCache::Text text;
   std::uint64_t tag = 0;
   bool unchanged = false;
 };
@@ -45,7 +46,7 @@ class SqlConnection {
   // Runs every statement of `query` and answers the rows as compact JSON text:
   // a list of objects keyed by column name in result order. A read-only select
   // asked again while the file is unchanged answers its last text again.
-  Result<std::string> select(const std::string& query, const Json& values);
+  Result<AnswerCache::Text> select(const std::string& query, const Json& values);
   // As `select`; when `known_tag` still names the current answer, answers only that.
   Result<SelectAnswer> select_since(const std::string& query, const Json& values, std::uint64_t known_tag);
   // Runs SQL without parameters or results (bookkeeping, migrations).
@@ -61,7 +62,9 @@ class SqlConnection {
   // cleared when any of them may write.
   template <class OnRow, class OnDone>
   Result<Unit> run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done, bool& read_only);
-  Result<std::string> read_rows(const std::string& query, const Json& values, bool& read_only);
+  // `expected_size`: about how long the answer will be (the last one of the same statement).
+  Result<std::string> read_rows(const std::string& query, const Json& values, bool& read_only,
+                                std::size_t expected_size);
   // The file's state as this connection sees it now; nothing when it cannot be read.
   std::optional<DatabaseMark> mark();
   std::optional<std::int64_t> pragma_number(const std::string& pragma);

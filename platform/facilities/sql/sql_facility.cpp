@@ -36,14 +36,16 @@ std::uint64_t parse_tag(const std::string& text) {
 }
 
 // {"tag":"N"} or {"tag":"N","rows":[...]}, the rows wrapped where they lie.
-std::string tagged_answer(SelectAnswer answer) {
+std::string tagged_answer(const SelectAnswer& answer) {
   std::string head = "{\"tag\":\"" + (answer.tag ? std::to_string(answer.tag) : std::string()) + "\"";
   if (answer.unchanged) return head + "}";
   head += ",\"rows\":";
-  answer.text.reserve(answer.text.size() + head.size() + 1);
-  answer.text.insert(0, head);
-  answer.text.push_back('}');
-  return std::move(answer.text);
+  std::string out;
+  out.reserve(head.size() + answer.text->size() + 1);
+  out += head;
+  out += *answer.text;
+  out.push_back('}');
+  return out;
 }
 
 }  // namespace
@@ -144,7 +146,7 @@ void SqlFacility::run_statement(const std::string& command, Invocation& call) {
     if (is_select && tagged) {
       auto rows = conn.select_since(query, values, parse_tag(*tagged));
       if (!rows) return respond.reject(rows.error());
-      respond.resolve_json(tagged_answer(std::move(rows).value()));
+      respond.resolve_json(tagged_answer(rows.value()));
     } else if (is_select) {
       auto rows = conn.select(query, values);
       if (!rows) return respond.reject(rows.error());

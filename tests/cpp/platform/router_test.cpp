@@ -101,7 +101,7 @@ TEST_F(RouterTest, EveryCallIsAnsweredOnceWithTheRightText) {
 
 TEST(Responder, SettlesExactlyOnce) {
   int answers = 0;
-  platform::Responder r([&](bool, std::string) { answers++; });
+  platform::Responder r([&](bool, platform::AnswerText) { answers++; });
   platform::Responder copy = r;
   r.resolve(Json(1));
   copy.reject("late");

@@ -18,7 +18,7 @@ using sqlstore_test::TempXdg;
 std::string select(SqlConnection& conn, const std::string& query) {
   auto r = conn.select(query, Json::array());
   EXPECT_TRUE(r) << (r ? "" : r.error());
-  return r ? r.value() : "";
+  return r ? *r.value() : "";
 }
 
 struct Change {
@@ -80,12 +80,12 @@ TEST(SqlAnswers, ATagNamesAnAnswerUntilTheRowsChange) {
   const std::string query = "SELECT x FROM t";
   auto first = conn.select_since(query, Json::array(), 0);
   ASSERT_TRUE(first);
-  EXPECT_EQ(first.value().text, R"([{"x":1}])");
+  EXPECT_EQ(*first.value().text, R"([{"x":1}])");
   ASSERT_NE(first.value().tag, 0u);
   auto again = conn.select_since(query, Json::array(), first.value().tag);
   ASSERT_TRUE(again);
   EXPECT_TRUE(again.value().unchanged);
-  EXPECT_EQ(again.value().text, "");
+  EXPECT_EQ(again.value().text, nullptr);
   // Another tag, or other parameters, get the rows.
   EXPECT_FALSE(conn.select_since(query, Json::array(), first.value().tag + 1).value().unchanged);
   EXPECT_FALSE(conn.select_since(query, Json::array({1}), first.value().tag).value().unchanged);
@@ -95,7 +95,7 @@ TEST(SqlAnswers, ATagNamesAnAnswerUntilTheRowsChange) {
   auto changed = conn.select_since(query, Json::array(), first.value().tag);
   ASSERT_TRUE(changed);
   EXPECT_FALSE(changed.value().unchanged);
-  EXPECT_EQ(changed.value().text, R"([{"x":1},{"x":2}])");
+  EXPECT_EQ(*changed.value().text, R"([{"x":1},{"x":2}])");
   EXPECT_NE(changed.value().tag, first.value().tag);
 }
 

@@ -25,7 +25,7 @@ class AnswerCollector {
 
   platform::Responder responder() const {
     return platform::Responder(
-        [promise = promise_](bool ok, std::string payload) { promise->set_value(Answer{ok, std::move(payload), true}); });
+        [promise = promise_](bool ok, platform::AnswerText payload) { promise->set_value(Answer{ok, *payload, true}); });
   }
   // Whether the call has been answered by now.
   bool answered() const { return future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }

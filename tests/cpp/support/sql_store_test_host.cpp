@@ -36,8 +36,8 @@ std::future<Answer> start_call(platform::Facility& facility, const std::string& 
   auto promise = std::make_shared<std::promise<Answer>>();
   auto future = promise->get_future();
   platform::Invocation inv{"plugin:" + std::string(facility.name()) + "|" + command, std::move(args), false, "main",
-                           platform::Responder([promise](bool ok, std::string payload) {
-                             promise->set_value(Answer{ok, std::move(payload), true});
+                           platform::Responder([promise](bool ok, platform::AnswerText payload) {
+                             promise->set_value(Answer{ok, *payload, true});
                            })};
   if (!facility.handle(command, inv)) inv.respond.reject("Command " + inv.name + " not found");
   return future;

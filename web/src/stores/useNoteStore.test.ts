@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "@/lib/note";
+import type { NoteState } from "./useNoteStore";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
 
 const T = "2026-03-01T10:00:00.000Z";
@@ -127,6 +128,30 @@ describe("writes go to the database first, memory after success", () => {
     });
     expect(await store.getState().addNote(note("new"))).toBe(true);
     expect(store.getState().notes.map((n) => n.id)).toEqual(["new", "old"]);
+  });
+
+  it.each([
+    ["addNote", (s: NoteState) => s.addNote(note("new")), [row("new"), row("old")], ["new:Title new", "old:Title old"]],
+    ["updateNote", (s: NoteState) => s.updateNote("old", { title: "Changed" }), [row("old", { title: "Changed" })], ["old:Changed"]],
+    ["removeNote", (s: NoteState) => s.removeNote("old"), [], []],
+  ])("a reload that read before %s and lands after it reads again and keeps the change", async (_, write, stored, shown) => {
+    const store = await freshStore();
+    let rows = [row("old")];
+    let writeDuringRead: (() => Promise<boolean>) | null = () => write(store.getState());
+    native.on("plugin:sql|select", async () => {
+      const read = rows;
+      const w = writeDuringRead;
+      writeDuringRead = null;
+      if (w) expect(await w()).toBe(true);
+      return read;
+    });
+    native.on("plugin:sql|execute", () => {
+      rows = stored;
+      return [1, 1];
+    });
+    expect(await store.getState().loadNotes()).toBe(true);
+    expect(store.getState().notes.map((n) => `${n.id}:${n.title}`)).toEqual(shown);
+    expect(native.callsOf("plugin:sql|select")).toHaveLength(2);
   });
 
   it("updateNote sends the update and merges the change with a fresh updated_at", async () => {

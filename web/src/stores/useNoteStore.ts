@@ -12,6 +12,11 @@ export const getNoteDb = keptDatabase();
 // that one, a reload whose rows are unchanged gets no rows and changes nothing.
 let lastLoad: { tag: string; notes: Note[] } | null = null;
 
+// Counts the writes whose change has reached `notes`. Rows read before a write whose change
+// landed while they were on their way would undo it: such a load reads again.
+let writesApplied = 0;
+const LOAD_READS = 4;
+
 export interface NoteState {
   notes: Note[];
   loading: boolean;
@@ -48,16 +53,22 @@ export const useNoteStore = create<NoteState>((set, get) => ({
     set({ loading: true });
     try {
       const db = await getNoteDb();
-      const known = lastLoad && lastLoad.notes === get().notes ? lastLoad.tag : "";
-      const answer = await db.selectKept<NoteRow>(SELECT_NOTES, known);
-      if (!answer.rows) {
-        set({ loaded: true, loading: false, loadError: null });
+      for (let read = 1; ; read++) {
+        const writesBefore = writesApplied;
+        const known = lastLoad && lastLoad.notes === get().notes ? lastLoad.tag : "";
+        const answer = await db.selectKept<NoteRow>(SELECT_NOTES, known);
+        const overtaken = writesApplied !== writesBefore;
+        // Writes that keep landing during every read: the list holds them, the next reload reads.
+        if (!answer.rows || (overtaken && read === LOAD_READS)) {
+          set({ loaded: true, loading: false, loadError: null });
+          return true;
+        }
+        if (overtaken) continue;
+        const notes = answer.rows.map(noteFromRow);
+        lastLoad = answer.tag ? { tag: answer.tag, notes } : null;
+        set({ notes, loaded: true, loading: false, loadError: null });
         return true;
       }
-      const notes = answer.rows.map(noteFromRow);
-      lastLoad = answer.tag ? { tag: answer.tag, notes } : null;
-      set({ notes, loaded: true, loading: false, loadError: null });
-      return true;
     } catch (error) {
       console.error("Failed to load notes:", error);
       set({ loading: false, loaded: true, loadError: errorText(error) });
@@ -71,6 +82,7 @@ export const useNoteStore = create<NoteState>((set, get) => ({
       const { query, values } = buildNoteInsert(note);
       await db.execute(query, values);
       // A reload that already read the new row may have landed first: the id stays once.
+      writesApplied += 1;
       set((state) => ({ notes: [note, ...state.notes.filter((n) => n.id !== note.id)] }));
       return true;
     } catch (error) {
@@ -86,6 +98,7 @@ export const useNoteStore = create<NoteState>((set, get) => ({
       const updatedAt = nowIso();
       const { query, values } = buildNoteUpdate(id, change, updatedAt);
       await db.execute(query, values);
+      writesApplied += 1;
       set((state) => ({
         notes: state.notes.map((n) => (n.id === id ? { ...n, ...change, updated_at: updatedAt } : n)),
       }));
@@ -100,6 +113,7 @@ export const useNoteStore = create<NoteState>((set, get) => ({
     try {
       const db = await getNoteDb();
       await db.execute(DELETE_NOTE, [id]);
+      writesApplied += 1;
       set((state) => ({ notes: state.notes.filter((n) => n.id !== id) }));
       return true;
     } catch (error) {
