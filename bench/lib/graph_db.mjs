@@ -1,5 +1,6 @@
 // Notes shaped for the knowledge graph benches, and the page probes they share.
 export { fillGraphNotes } from "../../tests/e2e/lib/graph_notes.mjs";
+export { pollPage as poll } from "./page_poll.mjs";
 
 // Drawn: the component's nodes shown with their edges, or a large graph's one-layer drawing painted.
 // Answers { t, nodes, edges } one frame later, or null.
@@ -11,17 +12,3 @@ export const GRAPH_DRAWN = `const done = arguments[0];
   const drawn = layer ? { nodes: Number(layer.dataset.nodes), edges: Number(layer.dataset.edges) } : shown && edges > 0 ? { nodes: nodes.length, edges } : null;
   if (!drawn) return done(null);
   requestAnimationFrame(() => done({ t: performance.timeOrigin + performance.now(), ...drawn }));`;
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Polls `probe` until it answers; a probe that fails (the page busy past the driver's
-// limit) is asked again. Answers null when `ms` run out.
-export async function poll(probe, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    const value = await probe().catch(() => null);
-    if (value) return value;
-    await sleep(50);
-  }
-  return null;
-}
