@@ -23,7 +23,7 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     // A file's first test also loads its modules; on a slow, busy machine that alone can take
     // several seconds, so the limits are for a hung test, not a slow one.
-    testTimeout: 60_000,
-    hookTimeout: 60_000,
+    testTimeout: 180_000,
+    hookTimeout: 180_000,
   },
 } as never);

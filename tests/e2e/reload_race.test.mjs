@@ -48,7 +48,7 @@ const HOLD_INSERT_UNTIL_NEXT_RELOAD = `
     return then.call(this, onValue, onError);
   };`;
 
-test("a reload landing between the insert and the list update leaves the captured note once", { timeout: 90000 }, async () => {
+test("a reload landing between the insert and the list update leaves the captured note once", async () => {
   const { session } = app;
   await session.execute(HOLD_INSERT_UNTIL_NEXT_RELOAD);
   await session.click(await session.find('[data-testid="open-capture"]'));

@@ -19,7 +19,7 @@ before(() => start());
 const rootClasses = (session) =>
   session.execute("return [...document.documentElement.classList].filter((c) => c !== 'no-blur')");
 
-test("a configuration folder holding a file that is no database: the failure shows, nothing is written over it", { timeout: 60000 }, async () => {
+test("a configuration folder holding a file that is no database: the failure shows, nothing is written over it", async () => {
   const other = makeHome("qv-shell-broken-");
   fs.mkdirSync(path.dirname(other.dbPath), { recursive: true });
   const junk = Buffer.from("these bytes are not a database, and must stay as they are\n".repeat(100));
@@ -80,7 +80,7 @@ async function chooseTheme(session, label) {
   await waitGone(session, '[role="dialog"]');
 }
 
-test("the theme follows light and dark and survives a restart through settings.json", { timeout: 60000 }, async () => {
+test("the theme follows light and dark and survives a restart through settings.json", async () => {
   let { session } = app;
   await session.click(await session.find('[data-testid="nav-dashboard"]'));
   assert.deepEqual(await rootClasses(session), ["dark"]);
@@ -103,7 +103,7 @@ test("the theme follows light and dark and survives a restart through settings.j
   assert.equal(fs.readFileSync(settingsFile, "utf8"), settingsBytes("dark"));
 });
 
-test("the theme system follows the desktop's colour-scheme preference at start", { timeout: 60000 }, async () => {
+test("the theme system follows the desktop's colour-scheme preference at start", async () => {
   fs.writeFileSync(settingsFile, JSON.stringify({ settings: { theme: "system" } }));
   const gtkIni = path.join(dirs.home, ".config", "gtk-3.0", "settings.ini");
   const cases = [

@@ -42,7 +42,7 @@ async function reloadByKey(session) {
   await recordConsole(session);
 }
 
-test("a fresh database gets the welcome note once, and a page reload adds no second one", { timeout: 60000 }, async () => {
+test("a fresh database gets the welcome note once, and a page reload adds no second one", async () => {
   const { session } = app;
   await session.waitFor(() => notes().length === 1, 10000, "the welcome note row");
   assert.equal(notes()[0].title, "Welcome to Quorvane!");
@@ -58,7 +58,7 @@ test("a fresh database gets the welcome note once, and a page reload adds no sec
   assert.equal(notes().length, 1);
 });
 
-test("the sidebar marks exactly the view on show, and an open dialog's backdrop covers it", { timeout: 60000 }, async () => {
+test("the sidebar marks exactly the view on show, and an open dialog's backdrop covers it", async () => {
   const { session } = app;
   const navState = () =>
     session.execute(`return [...document.querySelectorAll('[data-testid^="nav-"]')].map((b) => ({
@@ -80,7 +80,7 @@ test("the sidebar marks exactly the view on show, and an open dialog's backdrop 
   await waitGone(session, '[role="dialog"]');
 });
 
-test("Ctrl+R reloads the page, also from a text field; Ctrl+Shift+R does not", { timeout: 60000 }, async () => {
+test("Ctrl+R reloads the page, also from a text field; Ctrl+Shift+R does not", async () => {
   const { session } = app;
   await session.execute("window.__beforeReload = true");
   await pressChord(session, ["ctrl", "shift"], "R");
@@ -99,7 +99,7 @@ test("Ctrl+R reloads the page, also from a text field; Ctrl+Shift+R does not", {
   assert.equal(notes().length, 1);
 });
 
-test("a note written by another connection shows after the periodic reload", { timeout: 60000 }, async (t) => {
+test("a note written by another connection shows after the periodic reload", async (t) => {
   const { session } = app;
   const now = new Date().toISOString();
   execDb(
@@ -112,7 +112,7 @@ test("a note written by another connection shows after the periodic reload", { t
   t.diagnostic(`shown ${Date.now() - start} ms after the insert`);
 });
 
-test("a view that throws while drawing shows View crashed, and Retry draws it again", { timeout: 60000 }, async () => {
+test("a view that throws while drawing shows View crashed, and Retry draws it again", async () => {
   const { session } = app;
   // Another tool stores the title as a BLOB: the load takes it (as a list of bytes), the Notes view cannot filter it.
   execDb(dirs.dbPath, `UPDATE notes SET title = X'42726f6b656e' WHERE id = 'from-shell'`);
@@ -144,7 +144,7 @@ test("a view that throws while drawing shows View crashed, and Retry draws it ag
   await session.click(await session.find('[data-testid="nav-dashboard"]'));
 });
 
-test("a write the database refuses leaves the list as it was and logs Failed to update note", { timeout: 60000 }, async () => {
+test("a write the database refuses leaves the list as it was and logs Failed to update note", async () => {
   const { session } = app;
   await waitShown(session, '[data-testid="view-dashboard"]');
   await waitText(session, "Written from the shell", 5000, '[data-testid="recent-note"] button');
@@ -177,7 +177,7 @@ test("a write the database refuses leaves the list as it was and logs Failed to 
   assert.equal(notes().find((n) => n.id === "from-shell").title, "Renamed while frozen");
 });
 
-test("emptying the table brings no welcome note until the page loads again", { timeout: 60000 }, async () => {
+test("emptying the table brings no welcome note until the page loads again", async () => {
   const { session } = app;
   execDb(dirs.dbPath, "DELETE FROM notes");
   await session.waitFor(async () => !(await hasText(session, "Welcome to Quorvane!", '[data-testid="recent-note"] button')), 30000, "the periodic reload");

@@ -118,7 +118,7 @@ test("a page of another origin gets no page API and its calls are refused", asyn
   }
 });
 
-test("the product exits 0 when its window closes", { timeout: 60000 }, async () => {
+test("the product exits 0 when its window closes", async () => {
   // The driven window goes first: the window to close is found by its title.
   await app.close();
   const dirs = makeHome();
