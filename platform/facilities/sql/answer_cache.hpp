@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/invocation.hpp"
+
 namespace platform {
 
 // What the connection knows of the file: other connections' commits move
@@ -33,7 +35,7 @@ class AnswerCache {
   // the stored rows: one SELECT or WITH without clock, random or connection functions.
   static bool may_keep(std::string_view query);
 
-  using Text = std::shared_ptr<const std::string>;
+  using Text = AnswerText;
 
   struct Kept {
     Text answer;

@@ -21,6 +21,22 @@ std::string select(SqlConnection& conn, const std::string& query) {
   return r ? *r.value() : "";
 }
 
+// A fresh database file in a temporary home holding table t with the one row x = 1.
+struct OneRowTable {
+  TempXdg xdg;
+  std::filesystem::path file;
+  std::unique_ptr<SqlConnection> opened;
+  explicit OneRowTable(const char* name) : file(xdg.config_dir() / name) {
+    std::filesystem::create_directories(xdg.config_dir());
+    auto r = SqlConnection::open(file);
+    EXPECT_TRUE(r) << (r ? "" : r.error());
+    if (!r) return;
+    opened = std::move(r).value();
+    EXPECT_TRUE(opened->execute("CREATE TABLE t (x); INSERT INTO t VALUES (1)", Json::array()));
+  }
+  SqlConnection& conn() { return *opened; }
+};
+
 struct Change {
   const char* what;
   std::function<void(SqlConnection& own, RawDb& other)> apply;
@@ -53,14 +69,10 @@ TEST(SqlAnswers, ASelectAskedAgainSeesEveryKindOfChange) {
   };
   for (const auto& change : changes) {
     SCOPED_TRACE(change.what);
-    TempXdg xdg;
-    std::filesystem::create_directories(xdg.config_dir());
-    auto file = xdg.config_dir() / "answers.db";
-    auto opened = SqlConnection::open(file);
-    ASSERT_TRUE(opened);
-    auto& own = *opened.value();
-    ASSERT_TRUE(own.execute("CREATE TABLE t (x); INSERT INTO t VALUES (1)", Json::array()));
-    RawDb other(file);
+    OneRowTable db("answers.db");
+    ASSERT_TRUE(db.opened);
+    auto& own = db.conn();
+    RawDb other(db.file);
     const std::string query = "SELECT * FROM t ORDER BY x";
     EXPECT_EQ(select(own, query), R"([{"x":1}])");
     EXPECT_EQ(select(own, query), R"([{"x":1}])");
@@ -70,13 +82,9 @@ TEST(SqlAnswers, ASelectAskedAgainSeesEveryKindOfChange) {
 }
 
 TEST(SqlAnswers, ATagNamesAnAnswerUntilTheRowsChange) {
-  TempXdg xdg;
-  std::filesystem::create_directories(xdg.config_dir());
-  auto file = xdg.config_dir() / "tags.db";
-  auto opened = SqlConnection::open(file);
-  ASSERT_TRUE(opened);
-  auto& conn = *opened.value();
-  ASSERT_TRUE(conn.execute("CREATE TABLE t (x); INSERT INTO t VALUES (1)", Json::array()));
+  OneRowTable db("tags.db");
+  ASSERT_TRUE(db.opened);
+  auto& conn = db.conn();
   const std::string query = "SELECT x FROM t";
   auto first = conn.select_since(query, Json::array(), 0);
   ASSERT_TRUE(first);
@@ -90,7 +98,7 @@ TEST(SqlAnswers, ATagNamesAnAnswerUntilTheRowsChange) {
   EXPECT_FALSE(conn.select_since(query, Json::array(), first.value().tag + 1).value().unchanged);
   EXPECT_FALSE(conn.select_since(query, Json::array({1}), first.value().tag).value().unchanged);
 
-  RawDb other(file);
+  RawDb other(db.file);
   ASSERT_EQ(other.exec("INSERT INTO t VALUES (2)"), "");
   auto changed = conn.select_since(query, Json::array(), first.value().tag);
   ASSERT_TRUE(changed);
