@@ -1,5 +1,6 @@
 import { createRoot } from "react-dom/client";
 import { AppShell } from "@/components/layout/AppShell";
+import { releaseCancelledAnimations } from "@/lib/finishedAnimations";
 import "./fonts.css";
 import "./index.css";
 
@@ -11,5 +12,7 @@ window.addEventListener("unhandledrejection", (event) => {
   console.error("Unhandled rejection:", event.reason);
   event.preventDefault();
 });
+
+releaseCancelledAnimations();
 
 createRoot(document.getElementById("root")!).render(<AppShell />);
