@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 
+#include "platform/engine_memory.hpp"
 #include "platform/facilities/app_info/app_info_facility.hpp"
 #include "platform/facilities/event/event_facility.hpp"
 #include "platform/gl_probe.hpp"
@@ -88,6 +89,7 @@ struct AppBuilder::State final : FacilityHost {
     // Persistent storage between runs (local storage, caches) under our own folders.
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", (data + "/webview").c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    prefer_full_collections();
     web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     // One page from memory: no page or resource caches beyond what it is showing.
     webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
