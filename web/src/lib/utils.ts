@@ -6,6 +6,9 @@ export function cn(...inputs: ClassValue[]): string {
   return twMerge(clsx(inputs));
 }
 
+// One formatter for every date shown: toLocaleString with options builds a new one (and its
+// locale data) per call, which for a list of thousands of notes churns the engine's memory.
+let dateFormat: Intl.DateTimeFormat | undefined;
 const DATE_FORMAT: Intl.DateTimeFormatOptions = {
   month: "short",
   day: "numeric",
@@ -19,7 +22,8 @@ export function formatDate(iso: string): string {
   const date = new Date(iso);
   // An invalid date would make Intl throw; the date's own text ("Invalid Date") is shown instead.
   if (Number.isNaN(date.getTime())) return String(date);
-  return date.toLocaleString("en-US", DATE_FORMAT);
+  dateFormat ??= new Intl.DateTimeFormat("en-US", DATE_FORMAT);
+  return dateFormat.format(date);
 }
 
 /** A random UUID where the web view offers one, else a random base-36 text. */

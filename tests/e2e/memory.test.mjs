@@ -1,0 +1,74 @@
+// Memory in the real window: what the page has left (a view switched away from, a closed dialog)
+// is freed by the engine, so switching views for hours does not pile up element trees.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { launchApp, makeHome } from "./lib/app.mjs";
+import { waitGone, waitShown } from "./lib/ui.mjs";
+
+let app;
+
+before(async () => {
+  app = await launchApp({ dirs: makeHome("qv-memory-") });
+});
+after(async () => {
+  await app?.close();
+});
+
+// The page keeps a count of the elements it was asked to follow that the engine has freed.
+const FOLLOW = `const el = document.querySelector(arguments[0]);
+  window.__freed ??= { followed: 0, freed: 0 };
+  window.__freedBy ??= new FinalizationRegistry(() => window.__freed.freed++);
+  window.__freedBy.register(el, null);
+  window.__freed.followed++;`;
+// The engine collects when allocation asks it to: large buffers (never touched, so they cost no
+// memory) count towards its next collection.
+const ALLOCATE = `for (let i = 0; i < 8; i++) new ArrayBuffer(16 << 20); return window.__freed;`;
+
+async function follow(css) {
+  await app.session.execute(FOLLOW, [css]);
+}
+
+// A stray word on the machine stack can keep one element of the collection's choosing alive.
+async function waitFreed(left, what) {
+  return app.session.waitFor(
+    async () => {
+      const counts = await app.session.execute(ALLOCATE);
+      return counts.freed >= left - 1 && counts;
+    },
+    60000,
+    `the engine to free ${what}`,
+  );
+}
+
+test("the views switched away from are freed", async () => {
+  const { session } = app;
+  const round = ["write", "focus", "notes", "search", "dashboard"];
+  let left = 0;
+  for (const view of [...round, ...round]) {
+    await session.click(await session.find(`[data-testid="nav-${view}"]`));
+    await waitShown(session, `main > [data-testid="view-${view}"]`);
+    await session.waitFor(async () => (await session.findAll('main > [data-testid^="view-"]')).length === 1, 20000, `${view} alone on show`);
+    await follow(`main > [data-testid="view-${view}"]`);
+    left++;
+  }
+  // The last view is still on show.
+  const counts = await waitFreed(left - 1, `${left - 1} views left behind`);
+  assert.ok(counts.freed <= left - 1, `the view on show was freed too: ${JSON.stringify(counts)}`);
+});
+
+test("a closed settings dialog is freed", async () => {
+  const { session } = app;
+  const freedBefore = await session.execute("return window.__freed?.freed ?? 0");
+  for (let i = 0; i < 4; i++) {
+    await session.click(await session.find('[data-testid="open-settings"]'));
+    await waitShown(session, '[data-testid="settings-backdrop"]');
+    await follow('[data-testid="settings-backdrop"]');
+    await session.click(await session.find('[aria-label="Close settings"]'));
+    await waitGone(session, '[data-testid="settings-backdrop"]');
+  }
+  await session.waitFor(
+    async () => (await session.execute(ALLOCATE)).freed - freedBefore >= 3,
+    60000,
+    "the engine to free the closed dialogs",
+  );
+});
