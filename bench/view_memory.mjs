@@ -34,6 +34,8 @@ const SHOWING = `const views = document.querySelectorAll('main > [data-testid^="
 
 const mb = (n) => `${n.toFixed(0)} MB`;
 const each = (mem) => mem.each.map((e) => `${e.name} ${mb(e.pssMB)}`).join(", ");
+// PSS shares library pages with whatever else runs on the machine; private dirty memory is the tree's own.
+const dirty = (mem, start) => `; private dirty ${mb(mem.dirtyMB)} = ${(mem.dirtyMB / start.dirtyMB).toFixed(2)} x start`;
 
 await runBench("view_memory", async () => {
   const template = path.join(path.dirname(await schemaOnlyDatabase()), "memory.db");
@@ -52,7 +54,7 @@ await runBench("view_memory", async () => {
     console.log(`view switching with ${NOTES} notes, a view every ${SWITCH_MS / 1000} s for ${MINUTES} min: ${VIEWS.join(", ")}`);
     console.log(VIEWS.includes("graph") ? "  the knowledge graph is in the round" : "  the knowledge graph is LEFT OUT of the round");
     console.log(`  ${renderingLine(app)}`);
-    console.log(`  tree PSS after start: ${mb(start.pssMB)} (${each(start)})`);
+    console.log(`  tree PSS after start: ${mb(start.pssMB)} (${each(start)}); private dirty ${mb(start.dirtyMB)}`);
     const slowest = {};
     const began = Date.now();
     const end = began + MINUTES * 60000;
@@ -69,20 +71,20 @@ await runBench("view_memory", async () => {
       await sleep(Math.max(0, SWITCH_MS - took));
       if (i % VIEWS.length === VIEWS.length - 1) {
         last = tree();
-        console.log(`  after ${((Date.now() - began) / 60000).toFixed(1)} min: ${mb(last.pssMB)} = ${(last.pssMB / start.pssMB).toFixed(2)} x start`);
+        console.log(`  after ${((Date.now() - began) / 60000).toFixed(1)} min: ${mb(last.pssMB)} = ${(last.pssMB / start.pssMB).toFixed(2)} x start${dirty(last, start)}`);
       }
     }
     last = tree();
     const r = last.pssMB / start.pssMB;
     console.log(`  slowest switch to each view: ${VIEWS.map((v) => `${v} ${((slowest[v] ?? 0) / 1000).toFixed(1)} s`).join(", ")}`);
     console.log(`  tree PSS at the end: ${mb(last.pssMB)} (${each(last)})`);
-    console.log(`  end / start: ${mb(last.pssMB)} / ${mb(start.pssMB)} = ${r.toFixed(2)} (target <= ${TARGET}: ${r <= TARGET ? "met" : "not met"})`);
+    console.log(`  end / start: ${mb(last.pssMB)} / ${mb(start.pssMB)} = ${r.toFixed(2)} (target <= ${TARGET}: ${r <= TARGET ? "met" : "not met"})${dirty(last, start)}`);
     if (REST_S > 0) {
       await app.session.execute(CLICK, ["dashboard"]);
       await pollPage(() => app.session.execute(SHOWING, ["dashboard"]), LIMIT_MS);
       await sleep(REST_S * 1000);
       const rested = tree();
-      console.log(`  after ${REST_S} s at rest on the dashboard: ${mb(rested.pssMB)} = ${(rested.pssMB / start.pssMB).toFixed(2)} x start (${each(rested)})`);
+      console.log(`  after ${REST_S} s at rest on the dashboard: ${mb(rested.pssMB)} = ${(rested.pssMB / start.pssMB).toFixed(2)} x start (${each(rested)})${dirty(rested, start)}`);
     }
   } finally {
     await app.close().catch(() => {});

@@ -34,17 +34,20 @@ export function commandName(pid) {
   }
 }
 
-/** RSS and PSS in MB of the given processes, each and summed. */
+/** RSS, PSS and private dirty memory in MB of the given processes, each and summed. */
 export function memoryOf(pids) {
   const each = pids.map((pid) => {
     const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
     const kb = (name) => Number(new RegExp(`^${name}:\\s+(\\d+)`, "m").exec(text)?.[1] ?? 0);
-    return { pid, name: commandName(pid), rssMB: kb("Rss") / 1024, pssMB: kb("Pss") / 1024 };
+    // Private_Dirty is the process's own written memory: unlike PSS it does not move when other
+    // programs on the machine map the same libraries.
+    return { pid, name: commandName(pid), rssMB: kb("Rss") / 1024, pssMB: kb("Pss") / 1024, dirtyMB: kb("Private_Dirty") / 1024 };
   });
   return {
     each,
     rssMB: each.reduce((a, e) => a + e.rssMB, 0),
     pssMB: each.reduce((a, e) => a + e.pssMB, 0),
+    dirtyMB: each.reduce((a, e) => a + e.dirtyMB, 0),
   };
 }
 
