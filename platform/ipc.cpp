@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/answer_file.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/guarded.hpp"
 #include "platform/ipc_key.hpp"
@@ -49,16 +50,27 @@ bool add_long_texts(JSCValue* message, Json& args) {
   return true;
 }
 
+// Numbers the answers sent as files; the main thread's alone.
+std::uint64_t last_answer_file = 0;
+
 // Holds the page's pending reply until the answer comes back to the main thread.
 struct PendingReply {
   WebKitScriptMessageReply* reply;  // a boxed type, not a GObject
   GObjectPtr<JSCContext> context;
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
-      : reply(webkit_script_message_reply_ref(r)), context(GObjectPtr<JSCContext>::share(c)) {}
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
+  GWeakRef view;     // for a large answer's file; the window may close before the answer
+  bool takes_files;  // the page's web process can take an answer file
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c, WebKitWebView* v, bool files)
+      : reply(webkit_script_message_reply_ref(r)), context(GObjectPtr<JSCContext>::share(c)), takes_files(files) {
+    g_weak_ref_init(&view, v);
+  }
+  ~PendingReply() {
+    g_weak_ref_clear(&view);
+    webkit_script_message_reply_unref(reply);
+  }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   void send(AnswerText text) {
+    if (takes_files && text->size() >= kAnswerFileFrom && send_as_file(*text)) return;
     // Made from the bytes with their length: an ASCII answer becomes a one-byte script
     // string without a UTF-16 conversion, and the text is not copied to get there.
     auto* owned = new AnswerText(std::move(text));
@@ -67,6 +79,16 @@ struct PendingReply {
     auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string_from_bytes(context.get(), bytes));
     g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply, v.get());
+  }
+  // The reply is the answer's number; the text follows on the same connection beside it.
+  bool send_as_file(const std::string& text) {
+    auto v = GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&view)));
+    if (!v) return false;
+    const std::uint64_t id = ++last_answer_file;
+    if (!send_answer_file(v.get(), id, text)) return false;
+    auto number = GObjectPtr<JSCValue>::adopt(jsc_value_new_number(context.get(), static_cast<double>(id)));
+    webkit_script_message_reply_return_value(reply, number.get());
+    return true;
   }
 };
 
@@ -122,7 +144,8 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
     log_line("IPC: refused call of " + cmd + " without the per-run key");
     return;
   }
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), view_,
+                                                property_flag(message, "files"));
   // The reference moves to the main thread with the answer, so the WebKit
   // objects are released there, whichever thread settled the call.
   Responder responder([pending](bool ok, AnswerText payload) mutable {

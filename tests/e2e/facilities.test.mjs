@@ -86,6 +86,31 @@ test("long argument texts and large answers cross the bridge whole, and a select
   }
 });
 
+test("answers of megabytes reach each of several callers at once whole, with the characters they hold", async () => {
+  const app = await launchApp();
+  try {
+    await app.session.invoke("plugin:sql|load", { db: "sqlite:quorvane.db" });
+    // Three selects in flight together, each answer over a megabyte and each of its own rows.
+    const got = await app.session.executeAsync(`const done = arguments[0];
+      const rows = (n, tag) => "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+        ") SELECT i, '" + tag + " \u00e9t\u00e9 \u20ac \u{1F600} \\"q\\" ' || i || printf('%.200c', 'x') AS t FROM n";
+      const ask = (n, tag) => window.__QUORVANE__.invoke("plugin:sql|select", { db: "sqlite:quorvane.db", query: rows(n, tag), values: [] });
+      Promise.all([ask(6000, "a"), ask(12000, "b"), ask(9000, "c")]).then(
+        (all) => done(all.map((r) => ({ n: r.length, first: r[0], last: r[r.length - 1], size: JSON.stringify(r).length }))),
+        (e) => done({ error: String(e) }));`, []);
+    assert.ok(Array.isArray(got), JSON.stringify(got));
+    const tail = "x".repeat(200);
+    for (const [i, [n, tag]] of [[6000, "a"], [12000, "b"], [9000, "c"]].entries()) {
+      assert.equal(got[i].n, n);
+      assert.ok(got[i].size > 1 << 20, `answer ${tag} is ${got[i].size} characters`);
+      assert.deepEqual(got[i].first, { i: 1, t: `${tag} \u00e9t\u00e9 \u20ac \u{1F600} "q" 1${tail}` });
+      assert.deepEqual(got[i].last, { i: n, t: `${tag} \u00e9t\u00e9 \u20ac \u{1F600} "q" ${n}${tail}` });
+    }
+  } finally {
+    await app.close();
+  }
+});
+
 test("the file-system facility refuses every path it is asked for", async () => {
   const app = await launchApp();
   try {
