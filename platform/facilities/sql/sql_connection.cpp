@@ -180,7 +180,7 @@ Result<std::string> SqlConnection::read_rows(const std::string& query, const Jso
   // Rows are written straight to JSON text: the answer can be many megabytes, and room for
   // about the last one's length saves copying it over and over while it grows.
   std::string out;
-  if (expected_size) out.reserve(expected_size + expected_size / 16);
+  out.reserve(expected_size ? expected_size + expected_size / 16 : first_answer_room());
   out.push_back('[');
   std::vector<std::string> names;  // each `"name":`
   sqlite3_stmt* named_for = nullptr;
@@ -206,7 +206,25 @@ Result<std::string> SqlConnection::read_rows(const std::string& query, const Jso
   auto r = run(query, values, on_row, [](std::uint64_t) {}, read_only);
   if (!r) return Result<std::string>::err(r.error());
   out.push_back(']');
+  // A short answer does not keep a first answer's room with it.
+  if (out.capacity() > 2 * out.size() + kKeptSpareBytes) out.shrink_to_fit();
   return Result<std::string>::ok(std::move(out));
+}
+
+std::size_t SqlConnection::first_answer_room() const {
+  // Room the rows may never use costs address space, not memory: untouched pages are not
+  // given to the process. Twice the file's bytes hold a whole table's rows as JSON text,
+  // so a first large answer grows without being copied again and again.
+  const char* file = sqlite3_db_filename(db_, "main");
+  if (!file || !*file) return 0;
+  std::error_code ec;
+  std::uintmax_t bytes = 0;
+  for (const std::string& name : {std::string(file), std::string(file) + "-wal"}) {
+    auto n = std::filesystem::file_size(name, ec);
+    if (!ec) bytes += n;
+  }
+  if (bytes < kRoomFromFileBytes) return 0;
+  return static_cast<std::size_t>(std::min<std::uintmax_t>(2 * bytes, kMaxFirstRoomBytes));
 }
 
 Result<Unit> SqlConnection::exec(const std::string& sql) {

@@ -65,6 +65,11 @@ class SqlConnection {
   // `expected_size`: about how long the answer will be (the last one of the same statement).
   Result<std::string> read_rows(const std::string& query, const Json& values, bool& read_only,
                                 std::size_t expected_size);
+  // Room for the first answer of a statement, from the file's size (0: let it grow).
+  std::size_t first_answer_room() const;
+  static constexpr std::uintmax_t kRoomFromFileBytes = 1u << 20;
+  static constexpr std::uintmax_t kMaxFirstRoomBytes = 1ull << 30;
+  static constexpr std::size_t kKeptSpareBytes = 1u << 20;
   // The file's state as this connection sees it now; nothing when it cannot be read.
   std::optional<DatabaseMark> mark();
   std::optional<std::int64_t> pragma_number(const std::string& pragma);
