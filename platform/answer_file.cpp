@@ -13,20 +13,26 @@
 namespace platform {
 namespace {
 
-// A memory file holding `text`, sealed so the receiver can trust its size and bytes; -1 on failure.
-int sealed_file(const std::string& text) {
-  int fd = memfd_create("answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
+bool write_all(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     ssize_t n = write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A memory file holding the pieces, sealed so the receiver can trust its size and bytes; -1 on failure.
+int sealed_file(std::initializer_list<std::string_view> pieces) {
+  int fd = memfd_create("answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return -1;
+  for (std::string_view piece : pieces)
+    if (!write_all(fd, piece)) {
       close(fd);
       return -1;
     }
-    done += static_cast<std::size_t>(n);
-  }
   if (fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
     close(fd);
     return -1;
@@ -36,8 +42,8 @@ int sealed_file(const std::string& text) {
 
 }  // namespace
 
-bool send_answer_file(WebKitWebView* view, std::uint64_t id, const std::string& text) {
-  int fd = sealed_file(text);
+bool send_answer_file(WebKitWebView* view, std::uint64_t id, std::initializer_list<std::string_view> pieces) {
+  int fd = sealed_file(pieces);
   if (fd < 0) {
     log_line("IPC: could not make an answer file: " + std::system_category().message(errno));
     return false;

@@ -5,17 +5,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
-#include <string>
+#include <string_view>
 
 namespace platform {
 
 // Answers of this size and more take the file when the page can receive it.
 inline constexpr std::size_t kAnswerFileFrom = 1u << 20;
 
-// Sends `text` to the view's page as the answer numbered `id`; false when it could not be
-// sent (the caller answers in the reply instead).
-bool send_answer_file(WebKitWebView* view, std::uint64_t id, const std::string& text);
+// Sends the pieces, one after the other, to the view's page as the text of the answer
+// numbered `id`; false when it could not be sent (the caller answers in the reply instead).
+bool send_answer_file(WebKitWebView* view, std::uint64_t id, std::initializer_list<std::string_view> pieces);
 
 // The folder of the web-process module that takes such answers, beside the executable;
 // nothing when the module is not there (answers then all travel in the reply).

@@ -17,17 +17,28 @@ using OrderedJson = nlohmann::ordered_json;
 using AnswerText = std::shared_ptr<const std::string>;
 // Receives the settled answer: ok with compact JSON text, or the error text.
 using AnswerSink = std::function<void(bool ok, AnswerText payload)>;
+// Receives a successful answer as a shared body between a head and a tail, not yet joined:
+// a large kept answer goes out framed without being copied into a new text.
+using FramedSink = std::function<void(std::string head, AnswerText body, std::string tail)>;
 
 // A copyable handle that settles its call exactly once, from any thread.
 // Later attempts are ignored. The sink decides where the answer goes
 // (the IPC layer hands it to the main thread; tests collect it directly).
 class Responder {
  public:
-  explicit Responder(AnswerSink sink) : state_(std::make_shared<State>(std::move(sink))) {}
+  // Without a framed sink, a framed answer reaches `sink` joined.
+  explicit Responder(AnswerSink sink, FramedSink framed = nullptr)
+      : state_(std::make_shared<State>(std::move(sink), std::move(framed))) {}
 
   // `json_text` is the result already serialised as compact JSON.
   void resolve_json(std::string json_text) const { settle(true, std::make_shared<const std::string>(std::move(json_text))); }
   void resolve_json(AnswerText json_text) const { settle(true, std::move(json_text)); }
+  // The answer is head + body + tail.
+  void resolve_framed(std::string head, AnswerText body, std::string tail) const {
+    if (state_->done.exchange(true)) return;
+    if (state_->framed) return state_->framed(std::move(head), std::move(body), std::move(tail));
+    if (state_->sink) state_->sink(true, std::make_shared<const std::string>(head + *body + tail));
+  }
   // Invalid UTF-8 in texts becomes U+FFFD rather than failing the answer.
   void resolve(const Json& value) const { resolve_json(value.dump(-1, ' ', false, Json::error_handler_t::replace)); }
   void resolve(const OrderedJson& value) const {
@@ -39,9 +50,10 @@ class Responder {
 
  private:
   struct State {
-    explicit State(AnswerSink s) : sink(std::move(s)) {}
+    State(AnswerSink s, FramedSink f) : sink(std::move(s)), framed(std::move(f)) {}
     std::atomic<bool> done{false};
     AnswerSink sink;
+    FramedSink framed;
   };
   void settle(bool ok, AnswerText payload) const {
     if (state_->done.exchange(true)) return;

@@ -1,6 +1,7 @@
 #include "platform/ipc.hpp"
 
 #include <memory>
+#include <utility>
 
 #include "platform/answer_file.hpp"
 #include "platform/gobject_ptr.hpp"
@@ -70,7 +71,7 @@ struct PendingReply {
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
   void send(AnswerText text) {
-    if (takes_files && text->size() >= kAnswerFileFrom && send_as_file(*text)) return;
+    if (takes_files && text->size() >= kAnswerFileFrom && send_as_file({*text})) return;
     // Made from the bytes with their length: an ASCII answer becomes a one-byte script
     // string without a UTF-16 conversion, and the text is not copied to get there.
     auto* owned = new AnswerText(std::move(text));
@@ -80,12 +81,16 @@ struct PendingReply {
     g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply, v.get());
   }
+  void send_framed(const std::string& head, const AnswerText& body, const std::string& tail) {
+    if (takes_files && body->size() >= kAnswerFileFrom && send_as_file({head, *body, tail})) return;
+    send(std::make_shared<const std::string>(head + *body + tail));
+  }
   // The reply is the answer's number; the text follows on the same connection beside it.
-  bool send_as_file(const std::string& text) {
+  bool send_as_file(std::initializer_list<std::string_view> pieces) {
     auto v = GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&view)));
     if (!v) return false;
     const std::uint64_t id = ++last_answer_file;
-    if (!send_answer_file(v.get(), id, text)) return false;
+    if (!send_answer_file(v.get(), id, pieces)) return false;
     auto number = GObjectPtr<JSCValue>::adopt(jsc_value_new_number(context.get(), static_cast<double>(id)));
     webkit_script_message_reply_return_value(reply, number.get());
     return true;
@@ -144,15 +149,20 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
     log_line("IPC: refused call of " + cmd + " without the per-run key");
     return;
   }
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message), view_,
-                                                property_flag(message, "files"));
-  // The reference moves to the main thread with the answer, so the WebKit
-  // objects are released there, whichever thread settled the call.
-  Responder responder([pending](bool ok, AnswerText payload) mutable {
-    post_to_main([pending = std::move(pending), text = reply_text(ok, std::move(payload))]() mutable {
-      pending->send(std::move(text));
-    });
-  });
+  // The one reference moves to the main thread with the answer, so the WebKit objects
+  // are released there, whichever thread settled the call.
+  auto slot = std::make_shared<std::shared_ptr<PendingReply>>(std::make_shared<PendingReply>(
+      reply, jsc_value_get_context(message), view_, property_flag(message, "files")));
+  Responder responder(
+      [slot](bool ok, AnswerText payload) {
+        post_to_main([pending = std::exchange(*slot, nullptr), text = reply_text(ok, std::move(payload))]() mutable {
+          pending->send(std::move(text));
+        });
+      },
+      [slot](std::string head, AnswerText body, std::string tail) {
+        post_to_main([pending = std::exchange(*slot, nullptr), head = std::move(head), body = std::move(body),
+                      tail = std::move(tail)] { pending->send_framed(head, body, tail); });
+      });
 
   Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};
   auto parsed = json::parse_bounded(property_text(message, "args"), kMaxArgsBytes);

@@ -95,12 +95,15 @@ test("answers of megabytes reach each of several callers at once whole, with the
       const rows = (n, tag) => "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
         ") SELECT i, '" + tag + " \u00e9t\u00e9 \u20ac \u{1F600} \\"q\\" ' || i || printf('%.200c', 'x') AS t FROM n";
       const ask = (n, tag) => window.__QUORVANE__.invoke("plugin:sql|select", { db: "sqlite:quorvane.db", query: rows(n, tag), values: [] });
-      Promise.all([ask(6000, "a"), ask(12000, "b"), ask(9000, "c")]).then(
+      // The last asks as a reload does: the rows come inside {"tag","rows"}.
+      const kept = window.__QUORVANE__.invoke("plugin:sql|select", { db: "sqlite:quorvane.db", query: rows(7000, "d"), values: [], keptTag: "" })
+        .then((answer) => (typeof answer.tag === "string" ? answer.rows : { notTagged: answer }));
+      Promise.all([ask(6000, "a"), ask(12000, "b"), ask(9000, "c"), kept]).then(
         (all) => done(all.map((r) => ({ n: r.length, first: r[0], last: r[r.length - 1], size: JSON.stringify(r).length }))),
         (e) => done({ error: String(e) }));`, []);
     assert.ok(Array.isArray(got), JSON.stringify(got));
     const tail = "x".repeat(200);
-    for (const [i, [n, tag]] of [[6000, "a"], [12000, "b"], [9000, "c"]].entries()) {
+    for (const [i, [n, tag]] of [[6000, "a"], [12000, "b"], [9000, "c"], [7000, "d"]].entries()) {
       assert.equal(got[i].n, n);
       assert.ok(got[i].size > 1 << 20, `answer ${tag} is ${got[i].size} characters`);
       assert.deepEqual(got[i].first, { i: 1, t: `${tag} \u00e9t\u00e9 \u20ac \u{1F600} "q" 1${tail}` });

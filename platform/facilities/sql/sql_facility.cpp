@@ -35,17 +35,11 @@ std::uint64_t parse_tag(const std::string& text) {
   return tag;
 }
 
-// {"tag":"N"} or {"tag":"N","rows":[...]}, the rows wrapped where they lie.
-std::string tagged_answer(const SelectAnswer& answer) {
+// {"tag":"N","rows":[...]}, or {"tag":"N"} while the page's tag still names the rows.
+void answer_tagged(const Responder& respond, const SelectAnswer& answer) {
   std::string head = "{\"tag\":\"" + (answer.tag ? std::to_string(answer.tag) : std::string()) + "\"";
-  if (answer.unchanged) return head + "}";
-  head += ",\"rows\":";
-  std::string out;
-  out.reserve(head.size() + answer.text->size() + 1);
-  out += head;
-  out += *answer.text;
-  out.push_back('}');
-  return out;
+  if (answer.unchanged) return respond.resolve_json(head + "}");
+  respond.resolve_framed(head + ",\"rows\":", answer.text, "}");
 }
 
 }  // namespace
@@ -146,7 +140,7 @@ void SqlFacility::run_statement(const std::string& command, Invocation& call) {
     if (is_select && tagged) {
       auto rows = conn.select_since(query, values, parse_tag(*tagged));
       if (!rows) return respond.reject(rows.error());
-      respond.resolve_json(tagged_answer(rows.value()));
+      answer_tagged(respond, rows.value());
     } else if (is_select) {
       auto rows = conn.select(query, values);
       if (!rows) return respond.reject(rows.error());
