@@ -30,7 +30,9 @@ Result<std::unique_ptr<SqlConnection>> SqlConnection::open(const std::filesystem
   std::error_code ec;
   bool existed = std::filesystem::exists(file, ec);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A connection is used by one thread at a time (its pool's worker), so it takes no lock
+  // of its own on every column read.
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string error = database_error(db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : nullptr);
     sqlite3_close(db);
