@@ -24,35 +24,30 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
-// A memory file holding the pieces, sealed so the receiver can trust its size and bytes; -1 on failure.
-int sealed_file(std::initializer_list<std::string_view> pieces) {
+}  // namespace
+
+int sealed_answer_file(std::initializer_list<std::string_view> pieces) {
   int fd = memfd_create("answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  for (std::string_view piece : pieces)
-    if (!write_all(fd, piece)) {
-      close(fd);
-      return -1;
-    }
-  if (fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+  if (fd < 0) {
+    log_line("IPC: could not make an answer file: " + std::system_category().message(errno));
+    return -1;
+  }
+  bool written = true;
+  for (std::string_view piece : pieces) written = written && write_all(fd, piece);
+  if (!written || !write_all(fd, std::string_view("", 1)) ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+    log_line("IPC: could not fill an answer file: " + std::system_category().message(errno));
     close(fd);
     return -1;
   }
   return fd;
 }
 
-}  // namespace
-
-bool send_answer_file(WebKitWebView* view, std::uint64_t id, std::initializer_list<std::string_view> pieces) {
-  int fd = sealed_file(pieces);
-  if (fd < 0) {
-    log_line("IPC: could not make an answer file: " + std::system_category().message(errno));
-    return false;
-  }
+void send_answer_file(WebKitWebView* view, const char* kind, std::uint64_t id, std::uint32_t parts, int fd) {
   GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
-  WebKitUserMessage* message = webkit_user_message_new_with_fd_list("answer", g_variant_new("(t)", id), fds);
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kind, g_variant_new("(tu)", id, parts), fds);
   g_object_unref(fds);
   webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
-  return true;
 }
 
 std::optional<std::filesystem::path> answer_taker_dir() {

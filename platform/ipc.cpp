@@ -3,13 +3,13 @@
 #include <memory>
 #include <utility>
 
-#include "platform/answer_file.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "platform/guarded.hpp"
 #include "platform/ipc_key.hpp"
 #include "platform/json/bounded_parse.hpp"
 #include "platform/log.hpp"
 #include "platform/main_thread.hpp"
+#include "platform/pending_reply.hpp"
 
 namespace platform {
 namespace {
@@ -50,52 +50,6 @@ bool add_long_texts(JSCValue* message, Json& args) {
   g_strfreev(names);
   return true;
 }
-
-// Numbers the answers sent as files; the main thread's alone.
-std::uint64_t last_answer_file = 0;
-
-// Holds the page's pending reply until the answer comes back to the main thread.
-struct PendingReply {
-  WebKitScriptMessageReply* reply;  // a boxed type, not a GObject
-  GObjectPtr<JSCContext> context;
-  GWeakRef view;     // for a large answer's file; the window may close before the answer
-  bool takes_files;  // the page's web process can take an answer file
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c, WebKitWebView* v, bool files)
-      : reply(webkit_script_message_reply_ref(r)), context(GObjectPtr<JSCContext>::share(c)), takes_files(files) {
-    g_weak_ref_init(&view, v);
-  }
-  ~PendingReply() {
-    g_weak_ref_clear(&view);
-    webkit_script_message_reply_unref(reply);
-  }
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  void send(AnswerText text) {
-    if (takes_files && text->size() >= kAnswerFileFrom && send_as_file({*text})) return;
-    // Made from the bytes with their length: an ASCII answer becomes a one-byte script
-    // string without a UTF-16 conversion, and the text is not copied to get there.
-    auto* owned = new AnswerText(std::move(text));
-    GBytes* bytes = g_bytes_new_with_free_func((*owned)->data(), (*owned)->size(),
-                                               [](gpointer p) { delete static_cast<AnswerText*>(p); }, owned);
-    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string_from_bytes(context.get(), bytes));
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(reply, v.get());
-  }
-  void send_framed(const std::string& head, const AnswerText& body, const std::string& tail) {
-    if (takes_files && body->size() >= kAnswerFileFrom && send_as_file({head, *body, tail})) return;
-    send(std::make_shared<const std::string>(head + *body + tail));
-  }
-  // The reply is the answer's number; the text follows on the same connection beside it.
-  bool send_as_file(std::initializer_list<std::string_view> pieces) {
-    auto v = GObjectPtr<WebKitWebView>::adopt(static_cast<WebKitWebView*>(g_weak_ref_get(&view)));
-    if (!v) return false;
-    const std::uint64_t id = ++last_answer_file;
-    if (!send_answer_file(v.get(), id, pieces)) return false;
-    auto number = GObjectPtr<JSCValue>::adopt(jsc_value_new_number(context.get(), static_cast<double>(id)));
-    webkit_script_message_reply_return_value(reply, number.get());
-    return true;
-  }
-};
 
 // A successful answer is sent as its own JSON text, untouched: a large answer is not copied
 // to wrap it. A refusal is its text as a JSON string after a "!", which no JSON text begins with.
@@ -155,13 +109,21 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
       reply, jsc_value_get_context(message), view_, property_flag(message, "files")));
   Responder responder(
       [slot](bool ok, AnswerText payload) {
-        post_to_main([pending = std::exchange(*slot, nullptr), text = reply_text(ok, std::move(payload))]() mutable {
-          pending->send(std::move(text));
+        post_to_main([pending = std::exchange(*slot, nullptr), ok, text = reply_text(ok, std::move(payload))]() mutable {
+          if (ok) pending->send_framed("", text, "");
+          else pending->send(std::move(text));
         });
       },
       [slot](std::string head, AnswerText body, std::string tail) {
         post_to_main([pending = std::exchange(*slot, nullptr), head = std::move(head), body = std::move(body),
                       tail = std::move(tail)] { pending->send_framed(head, body, tail); });
+      },
+      // On the answering thread, which settles the call later: the slot still holds the reply.
+      [slot](std::string_view elements, std::size_t end) {
+        const std::shared_ptr<PendingReply>& pending = *slot;
+        if (!pending) return;
+        int fd = pending->make_part(elements, end);
+        if (fd >= 0) post_to_main([pending, fd] { pending->send_part(fd); });
       });
 
   Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};

@@ -18,8 +18,17 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
   // answer's number and the text comes beside the reply. Kept here, off the window.
   const take = typeof window[TAKER] === "function" ? window[TAKER] : null;
   delete window[TAKER];
+  // With parts, the answer comes read, its list empty: the list is the answer or its "rows".
+  const joined = (answer, parts) => {
+    const list = Array.isArray(answer) ? answer : answer.rows;
+    for (const part of parts) for (const item of part) list.push(item);
+    return answer;
+  };
   const answer = (reply) =>
-    typeof reply === "number" ? new Promise((resolve) => take(reply, resolve)).then(settle) : settle(reply);
+    typeof reply === "number"
+      ? new Promise((resolve) => take(reply, (value, parts) => resolve({ value, parts }))).then(({ value, parts }) =>
+          parts ? joined(value, parts) : settle(value))
+      : settle(reply);
   const LONG_TEXT = 65536;
   const send = (cmd, args) => {
     let bytes = false;

@@ -1,9 +1,11 @@
 // Loaded into the web process: hands the page's bridge a large answer that the host sent
-// as a sealed memory file, so the text does not cross the script-message reply.
+// as sealed memory files, so the text does not cross the script-message reply.
 //
-// The host answers the call with a number; the text comes in a user message of that
-// number carrying one file descriptor. The bridge takes it through a function this module
-// puts on the window of our own pages, before any page script runs.
+// The host answers the call with a number; the answer comes in a user message of that
+// number carrying one file. Parts of the answer's list may come before it, each a JSON
+// list read here as soon as it arrives, while the host still makes the rest; the answer
+// then says how many, and carries its list empty. The bridge takes the answer through a
+// function this module puts on the window of our own pages, before any page script runs.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,18 +16,33 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
+
+struct Arrived {
+  GBytes* text = nullptr;  // the answer's file, without its closing zero byte; null until it comes
+  std::uint32_t parts_expected = 0;
+  std::uint32_t parts_seen = 0;
+  std::vector<JSCValue*> parts;  // read as they came
+  bool unreadable = false;       // a part was not a JSON list
+};
 
 struct Taker {
   std::string origin;    // only pages served from here get the function
   std::string property;  // the window property the bridge takes it from
-  std::map<std::uint64_t, GBytes*> arrived;     // answers not yet taken
-  std::map<std::uint64_t, JSCValue*> waiting;   // takers that asked before their answer came
-  JSCContext* context = nullptr;                // the main frame's, where the function lives
+  std::map<std::uint64_t, Arrived> arrived;    // answers not yet taken
+  std::map<std::uint64_t, JSCValue*> waiting;  // takers that asked before their answer came
+  JSCContext* context = nullptr;               // the main frame's, where the function lives
+
+  static void drop(Arrived& a) {
+    if (a.text) g_bytes_unref(a.text);
+    for (JSCValue* p : a.parts) g_object_unref(p);
+    a = {};
+  }
 
   void clear() {
-    for (auto& [id, bytes] : arrived) g_bytes_unref(bytes);
+    for (auto& [id, a] : arrived) drop(a);
     for (auto& [id, fn] : waiting) g_object_unref(fn);
     arrived.clear();
     waiting.clear();
@@ -33,11 +50,55 @@ struct Taker {
     context = nullptr;
   }
 
-  void hand(JSCValue* fn, GBytes* bytes) {
-    JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
-    JSCValue* r = jsc_value_function_call(fn, JSC_TYPE_VALUE, text, G_TYPE_NONE);
+  static bool complete(const Arrived& a) { return a.text && a.parts_seen == a.parts_expected; }
+
+  // resolve(text), or resolve(answer, parts) with the answer read and its list's parts.
+  void hand(JSCValue* fn, Arrived& a) {
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(a.text, &size));
+    if (a.parts_seen == 0 || data[0] == '!') {
+      // The text in the bridge's own form: an answer, or a refusal after a "!".
+      GBytes* text = g_bytes_new_from_bytes(a.text, 0, size - 1);
+      JSCValue* value = jsc_value_new_string_from_bytes(context, text);
+      g_bytes_unref(text);
+      call(fn, value, nullptr);
+      g_object_unref(value);
+      return drop(a);
+    }
+    JSCValue* answer = a.unreadable ? nullptr : jsc_value_new_from_json(context, data);
+    if (!answer) {
+      // Never the answer without its parts: the call fails instead.
+      JSCValue* refusal = jsc_value_new_string(context, "!\"an answer arrived unreadable\"");
+      call(fn, refusal, nullptr);
+      g_object_unref(refusal);
+      return drop(a);
+    }
+    GPtrArray* list = g_ptr_array_new();
+    for (JSCValue* p : a.parts) g_ptr_array_add(list, p);
+    JSCValue* parts = jsc_value_new_array_from_garray(context, list);
+    g_ptr_array_unref(list);
+    call(fn, answer, parts);
+    g_object_unref(parts);
+    g_object_unref(answer);
+    drop(a);
+  }
+
+  static void call(JSCValue* fn, JSCValue* first, JSCValue* second) {
+    JSCValue* r = second ? jsc_value_function_call(fn, JSC_TYPE_VALUE, first, JSC_TYPE_VALUE, second, G_TYPE_NONE)
+                         : jsc_value_function_call(fn, JSC_TYPE_VALUE, first, G_TYPE_NONE);
     if (r) g_object_unref(r);
-    g_object_unref(text);
+  }
+
+  // Hands the answer when both it and its taker are here.
+  void settle(std::uint64_t id) {
+    auto a = arrived.find(id);
+    auto w = waiting.find(id);
+    if (a == arrived.end() || w == waiting.end() || !complete(a->second)) return;
+    JSCValue* fn = w->second;
+    waiting.erase(w);
+    hand(fn, a->second);
+    arrived.erase(a);
+    g_object_unref(fn);
   }
 };
 
@@ -49,8 +110,9 @@ void unmap(gpointer data) {
   delete mapping;
 }
 
-// The memory file's bytes, mapped read-only; null when it is not a sealed file.
-GBytes* map_answer(int fd) {
+// The memory file's bytes, mapped read-only and ending in a zero byte (counted in the
+// bytes' size); null when it is not such a sealed file.
+GBytes* map_file(int fd) {
   struct stat st {};
   int seals = fcntl(fd, F_GET_SEALS);
   const int needed = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW;
@@ -58,49 +120,60 @@ GBytes* map_answer(int fd) {
   auto size = static_cast<std::size_t>(st.st_size);
   void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
   if (p == MAP_FAILED) return nullptr;
+  if (static_cast<const char*>(p)[size - 1] != '\0') {
+    munmap(p, size);
+    return nullptr;
+  }
   return g_bytes_new_with_free_func(p, size, unmap, new std::pair<void*, std::size_t>(p, size));
 }
 
 gboolean on_user_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
-  if (g_strcmp0(webkit_user_message_get_name(message), "answer") != 0) return FALSE;
+  const char* name = webkit_user_message_get_name(message);
+  bool whole = g_strcmp0(name, "answer") == 0;
+  if (!whole && g_strcmp0(name, "answer-part") != 0) return FALSE;
   GVariant* params = webkit_user_message_get_parameters(message);
   GUnixFDList* fds = webkit_user_message_get_fd_list(message);
-  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(t)")) || !fds || g_unix_fd_list_get_length(fds) != 1)
+  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(tu)")) || !fds || g_unix_fd_list_get_length(fds) != 1)
     return TRUE;
   std::uint64_t id = 0;
-  g_variant_get(params, "(t)", &id);
+  std::uint32_t parts = 0;
+  g_variant_get(params, "(tu)", &id, &parts);
   int fd = g_unix_fd_list_get(fds, 0, nullptr);
   if (fd < 0) return TRUE;
-  GBytes* bytes = map_answer(fd);
+  GBytes* bytes = map_file(fd);
   close(fd);
-  if (!bytes || !taker.context) {
-    if (bytes) g_bytes_unref(bytes);
+  if (!bytes) return TRUE;
+  if (!taker.context) {
+    g_bytes_unref(bytes);
     return TRUE;
   }
-  if (auto w = taker.waiting.find(id); w != taker.waiting.end()) {
-    JSCValue* fn = w->second;
-    taker.waiting.erase(w);
-    taker.hand(fn, bytes);
-    g_object_unref(fn);
-    g_bytes_unref(bytes);
+  Arrived& a = taker.arrived[id];
+  if (whole) {
+    if (a.text) g_bytes_unref(a.text);
+    a.text = bytes;
+    a.parts_expected = parts;
   } else {
-    taker.arrived[id] = bytes;
+    // Read now, while the host makes the rest.
+    JSCValue* list = jsc_value_new_from_json(taker.context, static_cast<const char*>(g_bytes_get_data(bytes, nullptr)));
+    g_bytes_unref(bytes);
+    ++a.parts_seen;
+    if (list && jsc_value_is_array(list)) {
+      a.parts.push_back(list);
+    } else {
+      a.unreadable = true;
+      if (list) g_object_unref(list);
+    }
   }
+  taker.settle(id);
   return TRUE;
 }
 
-// take(id, resolve): calls resolve with the answer's text, now or when it arrives.
+// take(id, resolve): calls resolve with the answer, now or when it has all come.
 void take(double number, JSCValue* resolve, gpointer) {
   auto id = static_cast<std::uint64_t>(number);
-  if (!taker.context || !jsc_value_is_function(resolve)) return;
-  if (auto a = taker.arrived.find(id); a != taker.arrived.end()) {
-    GBytes* bytes = a->second;
-    taker.arrived.erase(a);
-    taker.hand(resolve, bytes);
-    g_bytes_unref(bytes);
-  } else if (!taker.waiting.count(id)) {
-    taker.waiting[id] = JSC_VALUE(g_object_ref(resolve));
-  }
+  if (!taker.context || !jsc_value_is_function(resolve) || taker.waiting.count(id)) return;
+  taker.waiting[id] = JSC_VALUE(g_object_ref(resolve));
+  taker.settle(id);
 }
 
 bool is_ours(const char* uri) {

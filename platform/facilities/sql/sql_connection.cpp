@@ -154,7 +154,7 @@ Result<AnswerCache::Text> SqlConnection::select(const std::string& query, const 
 }
 
 Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const Json& values,
-                                                 std::uint64_t known_tag) {
+                                                 std::uint64_t known_tag, const PartSink& on_part) {
   using R = Result<SelectAnswer>;
   std::optional<DatabaseMark> before;
   std::string key;
@@ -168,7 +168,7 @@ Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const
     if (auto kept = answers_.find(key, *before)) return R::ok(SelectAnswer{std::move(kept->answer), kept->tag, false});
   }
   bool read_only = true;
-  auto rows = read_rows(query, values, read_only, expected_size);
+  auto rows = read_rows(query, values, read_only, expected_size, on_part);
   if (!read_only) ++own_writes_;
   if (!rows) return R::err(rows.error());
   SelectAnswer out{std::make_shared<const std::string>(std::move(rows).value()), 0, false};
@@ -178,13 +178,14 @@ Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const
 }
 
 Result<std::string> SqlConnection::read_rows(const std::string& query, const Json& values, bool& read_only,
-                                             std::size_t expected_size) {
+                                             std::size_t expected_size, const PartSink& on_part) {
   // Rows are written straight to JSON text: the answer can be many megabytes, and room for
   // about the last one's length saves copying it over and over while it grows.
   std::string out;
   out.reserve(expected_size ? expected_size + expected_size / 16 : first_answer_room());
   out.push_back('[');
   std::vector<std::string> names;  // each `"name":`
+  std::size_t part_from = out.size();  // where the rows not yet given as a part begin
   sqlite3_stmt* named_for = nullptr;
   auto on_row = [&](sqlite3_stmt* stmt) {
     int n = sqlite3_column_count(stmt);
@@ -204,6 +205,11 @@ Result<std::string> SqlConnection::read_rows(const std::string& query, const Jso
       append_column_value(out, stmt, i);
     }
     out.push_back('}');
+    if (on_part && out.size() - part_from >= kPartBytes) {
+      std::size_t from = out[part_from] == ',' ? part_from + 1 : part_from;
+      on_part(std::string_view(out).substr(from, out.size() - from), out.size());
+      part_from = out.size();
+    }
   };
   auto r = run(query, values, on_row, [](std::uint64_t) {}, read_only);
   if (!r) return Result<std::string>::err(r.error());
