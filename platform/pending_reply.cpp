@@ -9,6 +9,10 @@ namespace {
 
 std::atomic<std::uint64_t> last_answer_id{0};
 
+AnswerText joined(const std::string& head, const AnswerText& body, const std::string& tail) {
+  return head.empty() && tail.empty() ? body : std::make_shared<const std::string>(head + *body + tail);
+}
+
 }  // namespace
 
 PendingReply::PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, WebKitWebView* view,
@@ -42,7 +46,7 @@ void PendingReply::send_framed(const std::string& head, const AnswerText& body, 
     if (!rest.empty() && rest.front() == ',') rest.remove_prefix(1);
     if (!rest.empty()) {
       int fd = sealed_answer_file({"[", rest, "]"});
-      if (fd < 0) return reply_with_text(head.empty() && tail.empty() ? body : std::make_shared<const std::string>(head + *body + tail));
+      if (fd < 0) return reply_with_text(joined(head, body, tail));
       ++parts_;
       send_part(fd);
     }
@@ -50,7 +54,7 @@ void PendingReply::send_framed(const std::string& head, const AnswerText& body, 
   } else if (takes_files_ && body->size() >= kAnswerFileFrom && send_as_file({head, *body, tail})) {
     return;
   }
-  reply_with_text(head.empty() && tail.empty() ? body : std::make_shared<const std::string>(head + *body + tail));
+  reply_with_text(joined(head, body, tail));
 }
 
 int PendingReply::make_part(std::string_view elements, std::size_t end) {
