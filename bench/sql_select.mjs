@@ -40,7 +40,9 @@ async function measure(rows) {
       if (r.error || r.n !== rows) throw new Error(`select failed: ${JSON.stringify(r)}`);
       return r.ms;
     };
-    const touch = () => execFileSync("sqlite3", [dirs.dbPath, "UPDATE notes SET summary = summary WHERE rowid = 1"]);
+    // A write that changes the file but none of the rows: a write of the same value would be
+    // no change to SQLite, and the host would rightly answer from what it kept.
+    const touch = () => execFileSync("sqlite3", [dirs.dbPath, "CREATE TABLE IF NOT EXISTS bench_touch (n); INSERT INTO bench_touch VALUES (1)"]);
     await page();
     const m = await sideBySide(RUNS, {
       fresh: async () => {

@@ -1,6 +1,7 @@
 #include "platform/ipc.hpp"
 
 #include <memory>
+#include <utility>
 
 #include "platform/gobject_ptr.hpp"
 #include "platform/guarded.hpp"
@@ -8,6 +9,7 @@
 #include "platform/json/bounded_parse.hpp"
 #include "platform/log.hpp"
 #include "platform/main_thread.hpp"
+#include "platform/pending_reply.hpp"
 
 namespace platform {
 namespace {
@@ -48,27 +50,6 @@ bool add_long_texts(JSCValue* message, Json& args) {
   g_strfreev(names);
   return true;
 }
-
-// Holds the page's pending reply until the answer comes back to the main thread.
-struct PendingReply {
-  WebKitScriptMessageReply* reply;  // a boxed type, not a GObject
-  GObjectPtr<JSCContext> context;
-  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
-      : reply(webkit_script_message_reply_ref(r)), context(GObjectPtr<JSCContext>::share(c)) {}
-  ~PendingReply() { webkit_script_message_reply_unref(reply); }
-  PendingReply(const PendingReply&) = delete;
-  PendingReply& operator=(const PendingReply&) = delete;
-  void send(AnswerText text) {
-    // Made from the bytes with their length: an ASCII answer becomes a one-byte script
-    // string without a UTF-16 conversion, and the text is not copied to get there.
-    auto* owned = new AnswerText(std::move(text));
-    GBytes* bytes = g_bytes_new_with_free_func((*owned)->data(), (*owned)->size(),
-                                               [](gpointer p) { delete static_cast<AnswerText*>(p); }, owned);
-    auto v = GObjectPtr<JSCValue>::adopt(jsc_value_new_string_from_bytes(context.get(), bytes));
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(reply, v.get());
-  }
-};
 
 // A successful answer is sent as its own JSON text, untouched: a large answer is not copied
 // to wrap it. A refusal is its text as a JSON string after a "!", which no JSON text begins with.
@@ -122,14 +103,28 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
     log_line("IPC: refused call of " + cmd + " without the per-run key");
     return;
   }
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
-  // The reference moves to the main thread with the answer, so the WebKit
-  // objects are released there, whichever thread settled the call.
-  Responder responder([pending](bool ok, AnswerText payload) mutable {
-    post_to_main([pending = std::move(pending), text = reply_text(ok, std::move(payload))]() mutable {
-      pending->send(std::move(text));
-    });
-  });
+  // The one reference moves to the main thread with the answer, so the WebKit objects
+  // are released there, whichever thread settled the call.
+  auto slot = std::make_shared<std::shared_ptr<PendingReply>>(std::make_shared<PendingReply>(
+      reply, jsc_value_get_context(message), view_, property_flag(message, "files")));
+  Responder responder(
+      [slot](bool ok, AnswerText payload) {
+        post_to_main([pending = std::exchange(*slot, nullptr), ok, text = reply_text(ok, std::move(payload))]() mutable {
+          if (ok) pending->send_framed("", text, "");
+          else pending->send(std::move(text));
+        });
+      },
+      [slot](std::string head, AnswerText body, std::string tail) {
+        post_to_main([pending = std::exchange(*slot, nullptr), head = std::move(head), body = std::move(body),
+                      tail = std::move(tail)] { pending->send_framed(head, body, tail); });
+      },
+      // On the answering thread, which settles the call later: the slot still holds the reply.
+      [slot](std::string_view elements, std::size_t end) {
+        const std::shared_ptr<PendingReply>& pending = *slot;
+        if (!pending) return;
+        int fd = pending->make_part(elements, end);
+        if (fd >= 0) post_to_main([pending, fd] { pending->send_part(fd); });
+      });
 
   Invocation call{cmd, Json::object(), property_flag(message, "bytes"), window_label_, responder};
   auto parsed = json::parse_bounded(property_text(message, "args"), kMaxArgsBytes);

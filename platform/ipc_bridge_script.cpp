@@ -14,6 +14,21 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
     if (reply.charCodeAt(0) === 33) throw JSON.parse(reply.slice(1));
     return JSON.parse(reply);
   };
+  // The web process may offer a taker of large answers: the host then replies with the
+  // answer's number and the text comes beside the reply. Kept here, off the window.
+  const take = typeof window[TAKER] === "function" ? window[TAKER] : null;
+  delete window[TAKER];
+  // With parts, the answer comes read, its list empty: the list is the answer or its "rows".
+  const joined = (answer, parts) => {
+    const list = Array.isArray(answer) ? answer : answer.rows;
+    for (const part of parts) for (const item of part) list.push(item);
+    return answer;
+  };
+  const answer = (reply) =>
+    typeof reply === "number"
+      ? new Promise((resolve) => take(reply, (value, parts) => resolve({ value, parts }))).then(({ value, parts }) =>
+          parts ? joined(value, parts) : settle(value))
+      : settle(reply);
   const LONG_TEXT = 65536;
   const send = (cmd, args) => {
     let bytes = false;
@@ -37,9 +52,9 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
     } catch (e) {
       return Promise.reject(String(e));
     }
-    const message = { key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes };
+    const message = { key: KEY, cmd: String(cmd), args: text === undefined ? "{}" : text, bytes, files: !!take };
     if (texts) message.texts = texts;
-    return post(message).then(settle);
+    return post(message).then(answer);
   };
   const api = {
     windowLabel: LABEL,
@@ -68,7 +83,7 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
   std::string script = std::string("(() => {\n  const KEY = ") + json(key).dump() +
                        ";\n  const LABEL = " + json(window_label).dump() + ";\n  const HANDLER = " +
                        json(names.message_handler).dump() + ";\n  const GLOBAL = " + json(names.api_global).dump() +
-                       ";" + body + "})();\n";
+                       ";\n  const TAKER = " + json(names.answer_taker()).dump() + ";" + body + "})();\n";
   return script;
 }
 

@@ -10,6 +10,8 @@ struct PageNames {
   std::string api_global;       // the page API object's property on window
   std::string message_handler;  // the script message handler the API object posts to
   std::string origin() const { return scheme + "://localhost"; }
+  // Where the web process puts the bridge's taker of large answers, before page scripts run.
+  std::string answer_taker() const { return api_global + "answers"; }
 };
 
 }  // namespace platform

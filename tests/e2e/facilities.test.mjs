@@ -86,6 +86,49 @@ test("long argument texts and large answers cross the bridge whole, and a select
   }
 });
 
+test("answers of megabytes reach each of several callers at once whole and in order, with the characters they hold", async () => {
+  const app = await launchApp();
+  try {
+    await app.session.invoke("plugin:sql|load", { db: "sqlite:quorvane.db" });
+    // Selects in flight together, each answer over a megabyte and each of its own rows; the
+    // long ones (over ten megabytes) are read by the page in parts while the host reads on.
+    const cases = [[6000, "a", 200, false], [6000, "b", 2000, false], [9000, "c", 200, false], [5500, "d", 2000, true]];
+    const got = await app.session.executeAsync(`const [cases, done] = arguments;
+      const rows = (n, tag, width) => "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + n +
+        ") SELECT i, '" + tag + " \u00e9t\u00e9 \u20ac \u{1F600} \\"q\\" ' || i || printf('%.' || " + width + " || 'c', 'x') AS t FROM n";
+      const ask = ([n, tag, width, kept]) => {
+        const args = { db: "sqlite:quorvane.db", query: rows(n, tag, width), values: [] };
+        if (!kept) return window.__QUORVANE__.invoke("plugin:sql|select", args);
+        // As a reload asks: the rows come inside {"tag","rows"}.
+        return window.__QUORVANE__.invoke("plugin:sql|select", { ...args, keptTag: "" })
+          .then((answer) => (typeof answer.tag === "string" ? answer.rows : { notTagged: answer }));
+      };
+      Promise.all(cases.map(ask)).then(
+        (all) => done(all.map((r) => ({ n: r.length, first: r[0], last: r[r.length - 1], size: JSON.stringify(r).length,
+                                        inOrder: r.every((row, k) => row.i === k + 1) }))),
+        (e) => done({ error: String(e) }));`, [cases]);
+    assert.ok(Array.isArray(got), JSON.stringify(got));
+    for (const [i, [n, tag, width]] of cases.entries()) {
+      const tail = "x".repeat(width);
+      assert.equal(got[i].n, n);
+      assert.ok(got[i].size > 1 << 20, `answer ${tag} is ${got[i].size} characters`);
+      assert.ok(got[i].inOrder, `answer ${tag} has its rows in order`);
+      assert.deepEqual(got[i].first, { i: 1, t: `${tag} \u00e9t\u00e9 \u20ac \u{1F600} "q" 1${tail}` });
+      assert.deepEqual(got[i].last, { i: n, t: `${tag} \u00e9t\u00e9 \u20ac \u{1F600} "q" ${n}${tail}` });
+    }
+    assert.ok(got[1].size > 10 << 20 && got[3].size > 10 << 20, "two answers are long enough to come in parts");
+
+    // A statement that fails after ten megabytes of rows fails the call with its error.
+    const failing = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) " +
+      "SELECT i, CASE WHEN i < 5000 THEN printf('%.2000c', 'x') ELSE json('not json') END AS t FROM n";
+    const refused = await app.session.invoke("plugin:sql|select", { db: "sqlite:quorvane.db", query: failing, values: [] });
+    assert.equal(refused.ok, false);
+    assert.match(refused.error, /malformed JSON/);
+  } finally {
+    await app.close();
+  }
+});
+
 test("the file-system facility refuses every path it is asked for", async () => {
   const app = await launchApp();
   try {

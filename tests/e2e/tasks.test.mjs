@@ -29,7 +29,8 @@ test("a task is added trimmed, ticked, unticked and deleted, and the table follo
   await session.click(await session.find('button[aria-label="Add task"]'));
   await session.waitFor(() => todos().length === 2, 5000, "the second row");
   assert.deepEqual(todos().map((t) => [t.text, t.done, t.note_id]), [["Buy milk", 0, ""], ["Call Ann", 0, ""]]);
-  assert.equal(await session.attribute(field, "value"), "");
+  // The field empties when the page has the write's answer, which can come after the row is in the file.
+  await session.waitFor(async () => (await session.attribute(field, "value")) === "", 5000, "the emptied field");
   await session.waitFor(async () => (await countText()) === "2/2", 3000, "the count 2/2");
 
   await session.click(await session.find('[aria-label="Mark done: Buy milk"]'));

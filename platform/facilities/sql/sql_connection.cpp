@@ -30,7 +30,9 @@ Result<std::unique_ptr<SqlConnection>> SqlConnection::open(const std::filesystem
   std::error_code ec;
   bool existed = std::filesystem::exists(file, ec);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A connection is used by one thread at a time (its pool's worker), so it takes no lock
+  // of its own on every column read.
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     std::string error = database_error(db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_errmsg(db) : nullptr);
     sqlite3_close(db);
@@ -152,7 +154,7 @@ Result<AnswerCache::Text> SqlConnection::select(const std::string& query, const 
 }
 
 Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const Json& values,
-                                                 std::uint64_t known_tag) {
+                                                 std::uint64_t known_tag, const PartSink& on_part) {
   using R = Result<SelectAnswer>;
   std::optional<DatabaseMark> before;
   std::string key;
@@ -166,7 +168,7 @@ Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const
     if (auto kept = answers_.find(key, *before)) return R::ok(SelectAnswer{std::move(kept->answer), kept->tag, false});
   }
   bool read_only = true;
-  auto rows = read_rows(query, values, read_only, expected_size);
+  auto rows = read_rows(query, values, read_only, expected_size, on_part);
   if (!read_only) ++own_writes_;
   if (!rows) return R::err(rows.error());
   SelectAnswer out{std::make_shared<const std::string>(std::move(rows).value()), 0, false};
@@ -176,13 +178,14 @@ Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const
 }
 
 Result<std::string> SqlConnection::read_rows(const std::string& query, const Json& values, bool& read_only,
-                                             std::size_t expected_size) {
+                                             std::size_t expected_size, const PartSink& on_part) {
   // Rows are written straight to JSON text: the answer can be many megabytes, and room for
   // about the last one's length saves copying it over and over while it grows.
   std::string out;
-  if (expected_size) out.reserve(expected_size + expected_size / 16);
+  out.reserve(expected_size ? expected_size + expected_size / 16 : first_answer_room());
   out.push_back('[');
   std::vector<std::string> names;  // each `"name":`
+  std::size_t part_from = out.size();  // where the rows not yet given as a part begin
   sqlite3_stmt* named_for = nullptr;
   auto on_row = [&](sqlite3_stmt* stmt) {
     int n = sqlite3_column_count(stmt);
@@ -202,11 +205,34 @@ Result<std::string> SqlConnection::read_rows(const std::string& query, const Jso
       append_column_value(out, stmt, i);
     }
     out.push_back('}');
+    if (on_part && out.size() - part_from >= kPartBytes) {
+      std::size_t from = out[part_from] == ',' ? part_from + 1 : part_from;
+      on_part(std::string_view(out).substr(from, out.size() - from), out.size());
+      part_from = out.size();
+    }
   };
   auto r = run(query, values, on_row, [](std::uint64_t) {}, read_only);
   if (!r) return Result<std::string>::err(r.error());
   out.push_back(']');
+  // A short answer does not keep a first answer's room with it.
+  if (out.capacity() > 2 * out.size() + kKeptSpareBytes) out.shrink_to_fit();
   return Result<std::string>::ok(std::move(out));
+}
+
+std::size_t SqlConnection::first_answer_room() const {
+  // Room the rows may never use costs address space, not memory: untouched pages are not
+  // given to the process. Twice the file's bytes hold a whole table's rows as JSON text,
+  // so a first large answer grows without being copied again and again.
+  const char* file = sqlite3_db_filename(db_, "main");
+  if (!file || !*file) return 0;
+  std::error_code ec;
+  std::uintmax_t bytes = 0;
+  for (const std::string& name : {std::string(file), std::string(file) + "-wal"}) {
+    auto n = std::filesystem::file_size(name, ec);
+    if (!ec) bytes += n;
+  }
+  if (bytes < kRoomFromFileBytes) return 0;
+  return static_cast<std::size_t>(std::min<std::uintmax_t>(2 * bytes, kMaxFirstRoomBytes));
 }
 
 Result<Unit> SqlConnection::exec(const std::string& sql) {

@@ -48,7 +48,11 @@ class SqlConnection {
   // asked again while the file is unchanged answers its last text again.
   Result<AnswerCache::Text> select(const std::string& query, const Json& values);
   // As `select`; when `known_tag` still names the current answer, answers only that.
-  Result<SelectAnswer> select_since(const std::string& query, const Json& values, std::uint64_t known_tag);
+  // Rows read afresh are also given to `on_part` as they are made, in pieces of about
+  // kPartBytes (none for a shorter answer).
+  Result<SelectAnswer> select_since(const std::string& query, const Json& values, std::uint64_t known_tag,
+                                    const PartSink& on_part = nullptr);
+  static constexpr std::size_t kPartBytes = 4u << 20;
   // Runs SQL without parameters or results (bookkeeping, migrations).
   Result<Unit> exec(const std::string& sql);
 
@@ -64,7 +68,12 @@ class SqlConnection {
   Result<Unit> run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done, bool& read_only);
   // `expected_size`: about how long the answer will be (the last one of the same statement).
   Result<std::string> read_rows(const std::string& query, const Json& values, bool& read_only,
-                                std::size_t expected_size);
+                                std::size_t expected_size, const PartSink& on_part);
+  // Room for the first answer of a statement, from the file's size (0: let it grow).
+  std::size_t first_answer_room() const;
+  static constexpr std::uintmax_t kRoomFromFileBytes = 1u << 20;
+  static constexpr std::uintmax_t kMaxFirstRoomBytes = 1ull << 30;
+  static constexpr std::size_t kKeptSpareBytes = 1u << 20;
   // The file's state as this connection sees it now; nothing when it cannot be read.
   std::optional<DatabaseMark> mark();
   std::optional<std::int64_t> pragma_number(const std::string& pragma);

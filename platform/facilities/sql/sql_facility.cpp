@@ -35,17 +35,11 @@ std::uint64_t parse_tag(const std::string& text) {
   return tag;
 }
 
-// {"tag":"N"} or {"tag":"N","rows":[...]}, the rows wrapped where they lie.
-std::string tagged_answer(const SelectAnswer& answer) {
+// {"tag":"N","rows":[...]}, or {"tag":"N"} while the page's tag still names the rows.
+void answer_tagged(const Responder& respond, const SelectAnswer& answer) {
   std::string head = "{\"tag\":\"" + (answer.tag ? std::to_string(answer.tag) : std::string()) + "\"";
-  if (answer.unchanged) return head + "}";
-  head += ",\"rows\":";
-  std::string out;
-  out.reserve(head.size() + answer.text->size() + 1);
-  out += head;
-  out += *answer.text;
-  out.push_back('}');
-  return out;
+  if (answer.unchanged) return respond.resolve_json(head + "}");
+  respond.resolve_framed(head + ",\"rows\":", answer.text, "}");
 }
 
 }  // namespace
@@ -143,14 +137,18 @@ void SqlFacility::run_statement(const std::string& command, Invocation& call) {
   bool is_select = command == "select";
   auto work = [is_select, query = std::move(query).value(), values = std::move(values).value(),
                tagged = kept_tag.value(), respond = call.respond](SqlConnection& conn) {
+    // Rows read afresh reach the page in parts while the rest is read, where it takes them.
+    PartSink parts;
+    if (is_select && respond.takes_parts())
+      parts = [&respond](std::string_view elements, std::size_t end) { respond.part(elements, end); };
     if (is_select && tagged) {
-      auto rows = conn.select_since(query, values, parse_tag(*tagged));
+      auto rows = conn.select_since(query, values, parse_tag(*tagged), parts);
       if (!rows) return respond.reject(rows.error());
-      respond.resolve_json(tagged_answer(rows.value()));
+      answer_tagged(respond, rows.value());
     } else if (is_select) {
-      auto rows = conn.select(query, values);
+      auto rows = conn.select_since(query, values, 0, parts);
       if (!rows) return respond.reject(rows.error());
-      respond.resolve_json(std::move(rows).value());
+      respond.resolve_json(std::move(rows).value().text);
     } else {
       auto out = conn.execute(query, values);
       if (!out) return respond.reject(out.error());

@@ -110,4 +110,22 @@ TEST(Responder, SettlesExactlyOnce) {
   EXPECT_TRUE(copy.settled());
 }
 
+TEST(Responder, AFramedAnswerReachesAPlainSinkJoinedAndAFramedSinkWhole) {
+  auto body = std::make_shared<const std::string>("[1,2]");
+  std::vector<std::string> plain;
+  platform::Responder joined([&](bool ok, platform::AnswerText text) { plain.push_back((ok ? "" : "!") + *text); });
+  joined.resolve_framed("{\"rows\":", body, "}");
+  joined.resolve_json("late");
+  EXPECT_EQ(plain, std::vector<std::string>{R"({"rows":[1,2]})"});
+
+  std::vector<std::string> pieces;
+  platform::Responder framed([&](bool, platform::AnswerText) { pieces.push_back("plain"); },
+                             [&](std::string head, platform::AnswerText b, std::string tail) {
+                               pieces = {head, b == body ? "the body itself" : *b, tail};
+                             });
+  framed.resolve_framed("{\"rows\":", body, "}");
+  framed.reject("late");
+  EXPECT_EQ(pieces, (std::vector<std::string>{"{\"rows\":", "the body itself", "}"}));
+}
+
 }  // namespace

@@ -107,6 +107,32 @@ TEST(SqlAnswers, ATagNamesAnAnswerUntilTheRowsChange) {
   EXPECT_NE(changed.value().tag, first.value().tag);
 }
 
+TEST(SqlAnswers, FirstAnswersOffAFileOfMegabytesAreWholeWhateverTheirLength) {
+  OneRowTable db("large.db");
+  ASSERT_TRUE(db.opened);
+  auto& conn = db.conn();
+  ASSERT_TRUE(conn.execute("CREATE TABLE big (i, s); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 6000) INSERT INTO big SELECT i, printf('%.700c', 'w') FROM n",
+                           Json::array()));
+  std::error_code no_wal;
+  const auto wal = std::filesystem::file_size(db.file.string() + "-wal", no_wal);
+  ASSERT_GT(std::filesystem::file_size(db.file) + (no_wal ? 0 : wal), 4u << 20);
+  // Each on a connection of its own, so no earlier answer tells how long it will be.
+  for (const char* query : {"SELECT count(*) AS n FROM big", "SELECT i, s FROM big ORDER BY i"}) {
+    SCOPED_TRACE(query);
+    auto opened = SqlConnection::open(db.file);
+    ASSERT_TRUE(opened);
+    Json rows = Json::parse(select(*opened.value(), query));
+    if (rows.size() == 1) {
+      EXPECT_EQ(rows[0]["n"], 6000);
+      continue;
+    }
+    ASSERT_EQ(rows.size(), 6000u);
+    EXPECT_EQ(rows[5999]["i"], 6000);
+    EXPECT_EQ(rows[5999]["s"], std::string(700, 'w'));
+  }
+}
+
 TEST(SqlAnswers, AnswersThatDependOnMoreThanTheRowsAreReadAfresh) {
   TempXdg xdg;
   std::filesystem::create_directories(xdg.config_dir());

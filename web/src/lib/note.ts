@@ -43,7 +43,9 @@ function listFrom(value: unknown): string[] {
   // Valid JSON of another shape (written by some other tool) must not break
   // every view that reads the lists: only its texts are kept.
   if (!Array.isArray(parsed)) return [];
-  return parsed.filter((item): item is string => typeof item === "string");
+  // The usual list is all texts already: it is kept as parsed, not copied.
+  for (const item of parsed) if (typeof item !== "string") return parsed.filter((i): i is string => typeof i === "string");
+  return parsed as string[];
 }
 
 /** A text column: as stored, or, for a field with a default, that default in place of null or empty text. */

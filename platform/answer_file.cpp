@@ -1,0 +1,62 @@
+#include "platform/answer_file.hpp"
+
+#include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/log.hpp"
+
+namespace platform {
+namespace {
+
+bool write_all(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int sealed_answer_file(std::initializer_list<std::string_view> pieces) {
+  int fd = memfd_create("answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) {
+    log_line("IPC: could not make an answer file: " + std::system_category().message(errno));
+    return -1;
+  }
+  bool written = true;
+  for (std::string_view piece : pieces) written = written && write_all(fd, piece);
+  if (!written || !write_all(fd, std::string_view("", 1)) ||
+      fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+    log_line("IPC: could not fill an answer file: " + std::system_category().message(errno));
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void send_answer_file(WebKitWebView* view, const char* kind, std::uint64_t id, std::uint32_t parts, int fd) {
+  GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kind, g_variant_new("(tu)", id, parts), fds);
+  g_object_unref(fds);
+  webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
+}
+
+std::optional<std::filesystem::path> answer_taker_dir() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  auto dir = exe.parent_path() / "web-process";
+  if (!std::filesystem::exists(dir / "libanswer_taker.so", ec)) return std::nullopt;
+  return dir;
+}
+
+}  // namespace platform
