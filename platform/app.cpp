@@ -90,7 +90,6 @@ struct AppBuilder::State final : FacilityHost {
     // Persistent storage between runs (local storage, caches) under our own folders.
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", (data + "/webview").c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    prefer_full_collections();
     web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     // One page from memory: no page or resource caches beyond what it is showing.
     webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -180,6 +179,8 @@ void AppBuilder::run(AppContext context, LaunchOptions options) {
   if (names.scheme.empty() || names.api_global.empty() || names.message_handler.empty())
     fatal("Failed to run application: the page names are not set");
 
+  // Before any other thread runs: the environment is changed only here.
+  prefer_full_collections();
   // The window system lives on this thread from now on.
   if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to run application: cannot open the display");
   Runtime::instance();
