@@ -182,7 +182,10 @@ Result<std::string> SqlConnection::read_rows(const std::string& query, const Jso
   // Rows are written straight to JSON text: the answer can be many megabytes, and room for
   // about the last one's length saves copying it over and over while it grows.
   std::string out;
-  out.reserve(expected_size ? expected_size + expected_size / 16 : first_answer_room());
+  if (expected_size) out.reserve(expected_size + expected_size / 16);
+  // Without a last answer to go by, only one that grows past a megabyte gets the file's room:
+  // short answers, most of them, pay for no look at the file.
+  bool roomed = expected_size != 0;
   out.push_back('[');
   std::vector<std::string> names;  // each `"name":`
   std::size_t part_from = out.size();  // where the rows not yet given as a part begin
@@ -205,6 +208,10 @@ Result<std::string> SqlConnection::read_rows(const std::string& query, const Jso
       append_column_value(out, stmt, i);
     }
     out.push_back('}');
+    if (!roomed && out.size() >= kRoomFromAnswerBytes) {
+      roomed = true;
+      out.reserve(first_answer_room());
+    }
     if (on_part && out.size() - part_from >= kPartBytes) {
       std::size_t from = out[part_from] == ',' ? part_from + 1 : part_from;
       on_part(std::string_view(out).substr(from, out.size() - from), out.size());

@@ -72,6 +72,7 @@ class SqlConnection {
   // Room for the first answer of a statement, from the file's size (0: let it grow).
   std::size_t first_answer_room() const;
   static constexpr std::uintmax_t kRoomFromFileBytes = 1u << 20;
+  static constexpr std::size_t kRoomFromAnswerBytes = 1u << 20;
   static constexpr std::uintmax_t kMaxFirstRoomBytes = 1ull << 30;
   static constexpr std::size_t kKeptSpareBytes = 1u << 20;
   // The file's state as this connection sees it now; nothing when it cannot be read.
