@@ -66,8 +66,9 @@ async function assertGlyphPainted(css, what) {
   }, 10000, `${what}: a pixel near rgb(${colour}) in its box`);
 }
 
-// The toast lives 2.5 s, less than a busy machine may take between two WebDriver calls: the page
-// itself measures it once it has stopped moving for a few frames.
+// The toast lives 2.5 s, less than a busy machine may take between two WebDriver calls, or to draw
+// two frames: the page itself measures it, on a short timer (reading the box lays the page out, so
+// no frame is needed), once two readings in a row agree.
 const MEASURE_NEXT_TOAST = `
   window.__toastBox = null;
   let last = null;
@@ -76,7 +77,7 @@ const MEASURE_NEXT_TOAST = `
     const el = document.querySelector('[data-testid="toast"]');
     if (el) {
       const r = el.getBoundingClientRect();
-      // Only the vertical offset and the opacity animate: two frames with the same box suffice.
+      // Only the vertical offset and the opacity animate: two readings with the same box suffice.
       const now = r.left + "," + r.width;
       still = now === last && r.width > 0 ? still + 1 : 0;
       last = now;
@@ -85,9 +86,9 @@ const MEASURE_NEXT_TOAST = `
         return;
       }
     }
-    requestAnimationFrame(step);
+    setTimeout(step, 10);
   };
-  requestAnimationFrame(step);`;
+  setTimeout(step, 10);`;
 
 test("the toast's centre sits on the window's centre line", async () => {
   const { session } = app;
