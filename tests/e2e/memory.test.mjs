@@ -22,7 +22,8 @@ const FOLLOW = `const el = document.querySelector(arguments[0]);
   window.__freed.followed++;`;
 // The engine collects when allocation asks it to: large buffers (never touched, so they cost no
 // memory) count towards its next collection.
-const ALLOCATE = `for (let i = 0; i < 8; i++) new ArrayBuffer(16 << 20); return window.__freed;`;
+const COLLECT = "for (let i = 0; i < 8; i++) new ArrayBuffer(16 << 20);";
+const ALLOCATE = `${COLLECT} return window.__freed;`;
 
 async function follow(css) {
   await app.session.execute(FOLLOW, [css]);
@@ -54,6 +55,47 @@ test("the views switched away from are freed", async () => {
   // The last view is still on show.
   const counts = await waitFreed(left - 1, `${left - 1} views left behind`);
   assert.ok(counts.freed <= left - 1, `the view on show was freed too: ${JSON.stringify(counts)}`);
+});
+
+// Every animation the page starts, followed without being held.
+const WATCH_ANIMATIONS = `if (!window.__animations) {
+    window.__animations = [];
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function (...args) {
+      const animation = animate.apply(this, args);
+      window.__animations.push(new WeakRef(animation));
+      return animation;
+    };
+  }`;
+// The animations still alive whose element has left the page, once the engine has collected.
+const LEFT_ANIMATIONS = `${COLLECT}
+  const alive = window.__animations.map((w) => w.deref()).filter(Boolean);
+  return { started: window.__animations.length, left: alive.filter((a) => !a.effect?.target?.isConnected).length };`;
+
+// An element tree can outlive every script reference to it: an animation that still holds its
+// element keeps the whole tree of the view it was in, though the view's own object is long freed.
+test("the animations of views switched away from are let go, with the elements they animated", async () => {
+  const { session } = app;
+  await session.execute(WATCH_ANIMATIONS);
+  for (let i = 0; i < 3; i++) {
+    for (const view of ["notes", "dashboard"]) {
+      await session.click(await session.find(`[data-testid="nav-${view}"]`));
+      await waitShown(session, `main > [data-testid="view-${view}"]`);
+      await session.waitFor(async () => (await session.findAll('main > [data-testid^="view-"]')).length === 1, 20000, `${view} alone on show`);
+      await waitShown(session, `main > [data-testid="view-${view}"] ${view === "notes" ? '[data-testid="note-card"]' : '[data-testid="recent-note"]'}`);
+    }
+  }
+  let counts;
+  await session.waitFor(
+    async () => {
+      counts = await session.execute(LEFT_ANIMATIONS);
+      return counts.started > 0 && counts.left <= 1;
+    },
+    60000,
+    "the engine to let go of the animations of the views left behind",
+  ).catch((e) => {
+    throw new Error(`${e.message}; ${JSON.stringify(counts)}`);
+  });
 });
 
 test("a closed settings dialog is freed", async () => {

@@ -1,11 +1,12 @@
 const RELEASED = Symbol("releasesCancelledAnimations");
 
 /**
- * WebKit keeps a Web Animation (and whatever its handlers close over) alive for as long as it
- * has a timeline and an event handler, even once it has been cancelled. The animation library
- * sets a finish handler that closes over the animated element and cancels the animation when it
- * ends, so every view and dialog that ever animated stayed in memory with its whole element
- * tree. A cancelled animation has nothing left to finish: its finish handler is let go.
+ * WebKit keeps every Web Animation on its timeline for the life of the document, cancelled
+ * ones too, and an animation holds its effect's target: the animation library cancels each
+ * animation once it ends, so every element that ever animated stayed in memory with the whole
+ * element tree it was part of, long after its view had gone. An animation kept for a finish
+ * handler closes over the element as well. A cancelled animation has nothing left to show or
+ * finish: it leaves its timeline and lets go of its finish handler.
  */
 export function releaseCancelledAnimations(proto: Animation | undefined = globalThis.Animation?.prototype) {
   if (!proto || RELEASED in proto) return;
@@ -14,5 +15,6 @@ export function releaseCancelledAnimations(proto: Animation | undefined = global
   proto.cancel = function (this: Animation) {
     cancel.call(this);
     this.onfinish = null;
+    this.timeline = null;
   };
 }
