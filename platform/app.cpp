@@ -9,7 +9,7 @@
 #include <map>
 
 #include "platform/answer_file.hpp"
-#include "platform/engine_memory.hpp"
+#include "platform/memory_settings.hpp"
 #include "platform/facilities/app_info/app_info_facility.hpp"
 #include "platform/facilities/event/event_facility.hpp"
 #include "platform/gl_probe.hpp"
@@ -181,6 +181,7 @@ void AppBuilder::run(AppContext context, LaunchOptions options) {
 
   // Before any other thread runs: the environment is changed only here.
   prefer_full_collections();
+  map_large_blocks_apart();
   // The window system lives on this thread from now on.
   if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to run application: cannot open the display");
   Runtime::instance();
