@@ -23,6 +23,8 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
+std::atomic<std::uint64_t> AnswerCache::last_tag_{0};
+
 bool AnswerCache::may_keep(std::string_view query) {
   std::string text = lower(query);
   size_t start = text.find_first_not_of(" \t\r\n");
@@ -91,6 +93,27 @@ std::size_t AnswerCache::last_size(const std::string& key) const {
 void AnswerCache::clear() {
   entries_.clear();
   bytes_ = 0;
+}
+
+AnswerCache AnswerCache::holding(const DatabaseMark& mark) const {
+  AnswerCache out;
+  for (const Entry& e : entries_) {
+    if (!(e.mark == mark)) continue;
+    out.entries_.push_back(e);
+    out.bytes_ += e.answer->size();
+  }
+  return out;
+}
+
+void AnswerCache::take_over(AnswerCache answers, const DatabaseMark& mark) {
+  for (Entry& e : answers.entries_) {
+    if (entries_.size() >= kMaxEntries || bytes_ + e.answer->size() > kMaxBytes) break;
+    auto own = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& mine) { return mine.key == e.key; });
+    if (own != entries_.end()) continue;
+    e.mark = mark;
+    bytes_ += e.answer->size();
+    entries_.push_back(std::move(e));
+  }
 }
 
 }  // namespace platform

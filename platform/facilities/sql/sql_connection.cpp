@@ -147,6 +147,17 @@ std::optional<DatabaseMark> SqlConnection::mark() {
   return DatabaseMark{*data, *schema, sqlite3_total_changes64(db_), own_writes_};
 }
 
+AnswerCache SqlConnection::answers_that_hold() {
+  auto now = sqlite3_get_autocommit(db_) ? mark() : std::nullopt;
+  return now ? answers_.holding(*now) : AnswerCache{};
+}
+
+void SqlConnection::take_over_answers(AnswerCache answers, const DatabaseMark& since) {
+  // This connection's data version moves with every commit of another connection, and its
+  // own writes move the rest of its mark.
+  if (auto now = mark(); now && *now == since) answers_.take_over(std::move(answers), *now);
+}
+
 Result<AnswerCache::Text> SqlConnection::select(const std::string& query, const Json& values) {
   auto r = select_since(query, values, 0);
   if (!r) return Result<AnswerCache::Text>::err(r.error());

@@ -56,6 +56,17 @@ class SqlConnection {
   // Runs SQL without parameters or results (bookkeeping, migrations).
   Result<Unit> exec(const std::string& sql);
 
+  // The file's state as this connection sees it now; nothing when it cannot be read.
+  std::optional<DatabaseMark> mark();
+  // The kept answers that still hold, for a connection to the same file that takes this one's
+  // place; none inside a transaction, whose changes other connections cannot see yet.
+  AnswerCache answers_that_hold();
+  // Takes over the kept answers of the connection this one replaces, taken from it after
+  // this connection saw the file at `since`: only while it still sees it so, for then no
+  // change was committed in between and they hold here too. Without them, the first answer
+  // of every statement here would read and send all its rows again, though nothing changed.
+  void take_over_answers(AnswerCache answers, const DatabaseMark& since);
+
   sqlite3* handle() const { return db_; }
   // The database's error text for the last failure on this connection.
   std::string last_error() const;
@@ -75,8 +86,6 @@ class SqlConnection {
   static constexpr std::size_t kRoomFromAnswerBytes = 1u << 20;
   static constexpr std::uintmax_t kMaxFirstRoomBytes = 1ull << 30;
   static constexpr std::size_t kKeptSpareBytes = 1u << 20;
-  // The file's state as this connection sees it now; nothing when it cannot be read.
-  std::optional<DatabaseMark> mark();
   std::optional<std::int64_t> pragma_number(const std::string& pragma);
 
   sqlite3* db_;  // owned: closed by the destructor

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "platform/facilities/sql/sql_facility.hpp"
 #include "support/sql_raw_db.hpp"
@@ -172,6 +173,70 @@ TEST_F(SqlOpening, TheReplacedPoolFinishesItsWorkFirst) {
   EXPECT_TRUE(done.ok) << done.payload;
   EXPECT_EQ(select(*sql, kUrl, "SELECT x FROM a ORDER BY x").payload, R"([{"x":"locker"},{"x":"queued"}])");
   sql->on_exit();
+}
+
+// A reopening (another store opening the same address) answers as the replaced pool would
+// have: a page's tag keeps naming its rows while nothing changed, and only then.
+struct Reopening {
+  const char* what;
+  std::function<void(platform::SqlFacility& sql, RawDb& other)> before;  // before the reopening
+  std::function<void(platform::SqlFacility& sql, RawDb& other)> after;   // after it
+  const char* rows;  // the rows the kept tag gets again, or "" when it still names them
+};
+
+TEST_F(SqlOpening, AReopeningKeepsTheAnswersThatStillHold) {
+  const std::string query = "SELECT x FROM a ORDER BY x";
+  auto nothing = [](platform::SqlFacility&, RawDb&) {};
+  auto insert = [](const char* x) {
+    return [x](platform::SqlFacility&, RawDb& other) { ASSERT_EQ(other.exec(std::string("INSERT INTO a VALUES ('") + x + "')"), ""); };
+  };
+  const Reopening cases[] = {
+      {"nothing changes", nothing, nothing, ""},
+      {"another connection inserts before", insert("before"), nothing, R"([{"x":"before"},{"x":"one"}])"},
+      {"another connection inserts after", nothing, insert("later"), R"([{"x":"later"},{"x":"one"}])"},
+      {"the replaced pool writes last",
+       [](platform::SqlFacility& sql, RawDb&) {
+         start_call(sql, "execute", {{"db", kUrl}, {"query", "INSERT INTO a VALUES ('queued')"}, {"values", Json::array()}});
+       },
+       nothing, R"([{"x":"one"},{"x":"queued"}])"},
+      // Rows another connection cannot see yet: the new pool reads what the file holds.
+      {"inside an open transaction",
+       [&query](platform::SqlFacility& sql, RawDb&) {
+         ASSERT_TRUE(call(sql, "execute", {{"db", kUrl}, {"query", "BEGIN; INSERT INTO a VALUES ('uncommitted')"}, {"values", Json::array()}}).ok);
+         ASSERT_TRUE(call(sql, "select", {{"db", kUrl}, {"query", query}, {"values", Json::array()}, {"keptTag", ""}}).ok);
+       },
+       nothing, R"([{"x":"one"}])"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(xdg_.config_dir());
+    auto sql = start();
+    ASSERT_TRUE(call(*sql, "load", {{"db", kUrl}}).ok);
+    ASSERT_TRUE(call(*sql, "execute", {{"db", kUrl}, {"query", "INSERT INTO a VALUES ('one')"}, {"values", Json::array()}}).ok);
+    auto kept = [&](const std::string& tag) {
+      Answer a = call(*sql, "select", {{"db", kUrl}, {"query", query}, {"values", Json::array()}, {"keptTag", tag}});
+      EXPECT_TRUE(a.ok) << a.payload;
+      return a.ok ? a.json() : Json::object();
+    };
+    Json first = kept("");
+    ASSERT_EQ(first["rows"].dump(), R"([{"x":"one"}])");
+    std::string tag = first["tag"];
+    RawDb other(file());
+    c.before(*sql, other);
+    ASSERT_TRUE(call(*sql, "load", {{"db", kUrl}}).ok);
+    c.after(*sql, other);
+    Json again = kept(tag);
+    if (*c.rows == '\0') {
+      EXPECT_EQ(again.dump(), Json({{"tag", tag}}).dump());
+      // A new answer never takes a tag the page may still hold.
+      Json other_rows = call(*sql, "select", {{"db", kUrl}, {"query", "SELECT count(*) AS n FROM a"}, {"values", Json::array()}, {"keptTag", ""}}).json();
+      EXPECT_NE(other_rows["tag"], tag);
+    } else {
+      EXPECT_EQ(again["rows"].dump(), c.rows);
+      EXPECT_NE(again["tag"], tag);
+    }
+    sql->on_exit();
+  }
 }
 
 }  // namespace
