@@ -114,3 +114,24 @@ test("a closed settings dialog is freed", async () => {
     "the engine to free the closed dialogs",
   );
 });
+
+// A view's element tree is mostly memory the engine does not count towards its next collection:
+// left alone, a page that allocates little would keep the views it left for as long as it runs.
+test("views switched away from are freed while the page rests, without allocating to ask for it", async () => {
+  const { session } = app;
+  const freedBefore = await session.execute("return window.__freed?.freed ?? 0");
+  const round = ["notes", "write", "search", "focus", "dashboard"];
+  for (const view of round) {
+    await session.click(await session.find(`[data-testid="nav-${view}"]`));
+    await waitShown(session, `main > [data-testid="view-${view}"]`);
+    await session.waitFor(async () => (await session.findAll('main > [data-testid^="view-"]')).length === 1, 20000, `${view} alone on show`);
+    await follow(`main > [data-testid="view-${view}"]`);
+  }
+  const left = round.length - 1;
+  // The engine paces this collection itself, by how long its last ones took: on a slow machine, minutes.
+  await session.waitFor(
+    async () => (await session.execute("return window.__freed.freed")) - freedBefore >= left - 1,
+    240000,
+    `the engine to free ${left} views left behind, unasked`,
+  );
+});

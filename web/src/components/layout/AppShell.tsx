@@ -4,6 +4,7 @@ import { MotionLayer } from "@/components/ui/MotionLayer";
 import { QuickCapture } from "@/features/capture/QuickCapture";
 import { NoteEditor } from "@/features/editor/NoteEditor";
 import type { AiResponse } from "@/lib/ai";
+import { collectSoon } from "@/lib/ipc";
 import type { Note } from "@/lib/note";
 import { useAppStore, loadSettings } from "@/stores/useAppStore";
 import { useNoteStore } from "@/stores/useNoteStore";
@@ -93,7 +94,7 @@ export function AppShell() {
       <div className="flex h-screen overflow-hidden bg-background text-foreground">
         <Sidebar activeView={activeView} onViewChange={setActiveView} />
         <main className="relative flex-1 overflow-hidden">
-          <AnimatePresence mode="wait">
+          <AnimatePresence mode="wait" onExitComplete={collectSoon}>
             <MotionLayer
               key={activeView}
               initial={{ opacity: 0, y: 8 }}
