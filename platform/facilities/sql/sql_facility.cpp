@@ -83,7 +83,8 @@ Result<std::shared_ptr<SqlPool>> SqlFacility::State::open(const std::string& url
   }
   // The pool being replaced knows answers that the new one would otherwise read and send
   // again: once the work already sent to it has run, it hands over those that still hold,
-  // and the new pool takes them before any statement of its own.
+  // and the new pool takes them before any statement of its own (so these also wait for the
+  // statements sent before the reopening).
   if (current && since) {
     auto handed = std::make_shared<std::promise<AnswerCache>>();
     std::shared_future<AnswerCache> answers = handed->get_future().share();
