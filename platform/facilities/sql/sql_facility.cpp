@@ -76,26 +76,21 @@ Result<std::shared_ptr<SqlPool>> SqlFacility::State::open(const std::string& url
   }
   auto since = connection->mark();
   auto pool = std::make_shared<SqlPool>(std::move(connection));
-  std::shared_ptr<SqlPool> current;
-  {
-    std::lock_guard lock(registry_mutex);
-    if (auto it = registry.find(url); it != registry.end()) current = it->second;
-  }
-  // The pool being replaced knows answers that the new one would otherwise read and send
-  // again: once the work already sent to it has run, it hands over those that still hold,
-  // and the new pool takes them before any statement of its own (so these also wait for the
-  // statements sent before the reopening).
-  if (current && since) {
-    auto handed = std::make_shared<std::promise<AnswerCache>>();
-    std::shared_future<AnswerCache> answers = handed->get_future().share();
-    if (!current->post([handed](SqlConnection& conn) { handed->set_value(conn.answers_that_hold()); }))
-      handed->set_value(AnswerCache{});
-    pool->post([answers, since = *since](SqlConnection& taker) { taker.take_over_answers(answers.get(), since); });
-  }
   std::shared_ptr<SqlPool> old;
   {
     std::lock_guard lock(registry_mutex);
     auto& slot = registry[url];
+    // The pool being replaced knows answers that the new one would otherwise read and send
+    // again: once the work already sent to it has run, it hands over those that still hold,
+    // and the new pool takes them before any statement of its own (so these also wait for
+    // the statements sent before the reopening).
+    if (slot && since) {
+      auto handed = std::make_shared<std::promise<AnswerCache>>();
+      std::shared_future<AnswerCache> answers = handed->get_future().share();
+      if (!slot->post([handed](SqlConnection& conn) { handed->set_value(conn.answers_that_hold()); }))
+        handed->set_value(AnswerCache{});
+      pool->post([answers, since = *since](SqlConnection& taker) { taker.take_over_answers(answers.get(), since); });
+    }
     old = std::move(slot);
     slot = std::move(pool);
   }
