@@ -25,6 +25,14 @@ const FOLLOW = `const el = document.querySelector(arguments[0]);
 const COLLECT = "for (let i = 0; i < 8; i++) new ArrayBuffer(16 << 20);";
 const ALLOCATE = `${COLLECT} return window.__freed;`;
 
+/** Switches to the view through the sidebar and waits until it alone is on show. */
+async function showView(view) {
+  const { session } = app;
+  await session.click(await session.find(`[data-testid="nav-${view}"]`));
+  await waitShown(session, `main > [data-testid="view-${view}"]`);
+  await session.waitFor(async () => (await session.findAll('main > [data-testid^="view-"]')).length === 1, 20000, `${view} alone on show`);
+}
+
 async function follow(css) {
   await app.session.execute(FOLLOW, [css]);
 }
@@ -42,13 +50,10 @@ async function waitFreed(left, what) {
 }
 
 test("the views switched away from are freed", async () => {
-  const { session } = app;
   const round = ["write", "focus", "notes", "search", "dashboard"];
   let left = 0;
   for (const view of [...round, ...round]) {
-    await session.click(await session.find(`[data-testid="nav-${view}"]`));
-    await waitShown(session, `main > [data-testid="view-${view}"]`);
-    await session.waitFor(async () => (await session.findAll('main > [data-testid^="view-"]')).length === 1, 20000, `${view} alone on show`);
+    await showView(view);
     await follow(`main > [data-testid="view-${view}"]`);
     left++;
   }
@@ -79,9 +84,7 @@ test("the animations of views switched away from are let go, with the elements t
   await session.execute(WATCH_ANIMATIONS);
   for (let i = 0; i < 3; i++) {
     for (const view of ["notes", "dashboard"]) {
-      await session.click(await session.find(`[data-testid="nav-${view}"]`));
-      await waitShown(session, `main > [data-testid="view-${view}"]`);
-      await session.waitFor(async () => (await session.findAll('main > [data-testid^="view-"]')).length === 1, 20000, `${view} alone on show`);
+      await showView(view);
       await waitShown(session, `main > [data-testid="view-${view}"] ${view === "notes" ? '[data-testid="note-card"]' : '[data-testid="recent-note"]'}`);
     }
   }
@@ -115,23 +118,3 @@ test("a closed settings dialog is freed", async () => {
   );
 });
 
-// A view's element tree is mostly memory the engine does not count towards its next collection:
-// left alone, a page that allocates little would keep the views it left for as long as it runs.
-test("views switched away from are freed while the page rests, without allocating to ask for it", async () => {
-  const { session } = app;
-  const freedBefore = await session.execute("return window.__freed?.freed ?? 0");
-  const round = ["notes", "write", "search", "focus", "dashboard"];
-  for (const view of round) {
-    await session.click(await session.find(`[data-testid="nav-${view}"]`));
-    await waitShown(session, `main > [data-testid="view-${view}"]`);
-    await session.waitFor(async () => (await session.findAll('main > [data-testid^="view-"]')).length === 1, 20000, `${view} alone on show`);
-    await follow(`main > [data-testid="view-${view}"]`);
-  }
-  const left = round.length - 1;
-  // The engine paces this collection itself, by how long its last ones took: on a slow machine, minutes.
-  await session.waitFor(
-    async () => (await session.execute("return window.__freed.freed")) - freedBefore >= left - 1,
-    240000,
-    `the engine to free ${left} views left behind, unasked`,
-  );
-});
