@@ -7,7 +7,7 @@ import path from "node:path";
 import { launchApp, makeHome } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
 import { startAiStub } from "./lib/ai_stub.mjs";
-import { waitGone, waitToast } from "./lib/ui.mjs";
+import { replaceText, waitEditorFilled, waitGone, waitToast } from "./lib/ui.mjs";
 
 let app;
 let ai;
@@ -80,9 +80,8 @@ test("the editor creates a note and then updates it", async () => {
   assert.equal(created.tags, '["work"]');
 
   await session.click(await findByText("Written in the editor", "button"));
-  const title = await find('input[aria-label="Note title"]');
-  await session.clear(title);
-  await session.type(title, "Renamed");
+  const title = await waitEditorFilled(session, 'input[aria-label="Note title"]');
+  await replaceText(session, title, "Renamed");
   await session.click(await findByText("Save", "button"));
   await waitToast(session, "Note updated!");
   await waitGone(session, '[aria-label="Edit Note"]');

@@ -7,7 +7,7 @@ import path from "node:path";
 import { launchApp, makeHome, waitForApp } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
 import { startAiStub } from "./lib/ai_stub.mjs";
-import { buttonIn, freezeDatabase, hasText, pendingToasts, waitGone, waitShown, waitText, waitToast } from "./lib/ui.mjs";
+import { buttonIn, freezeDatabase, hasText, pendingToasts, replaceText, waitEditorFilled, waitGone, waitShown, waitText, waitToast } from "./lib/ui.mjs";
 
 const NEW = '[role="dialog"][aria-label="New Note"]';
 const EDIT = '[role="dialog"][aria-label="Edit Note"]';
@@ -45,11 +45,7 @@ async function openExisting(session, title) {
   await waitGone(session, '[role="dialog"]');
   await waitText(session, title, 5000, '[data-testid="recent-note"] button');
   await session.click(await session.findByText(title, "button"));
-  const area = await waitShown(session, `${EDIT} textarea[aria-label="Note content"]`);
-  // The dialog can be drawn a moment before its fields are filled from the note.
-  await session.waitFor(async () => (await value(session, `${EDIT} textarea[aria-label="Note content"]`)) !== "", 5000,
-    "the editor's fields filled from the note");
-  return area;
+  return waitEditorFilled(session);
 }
 
 async function addTagByEnter(session, dialog, typed) {
@@ -89,8 +85,7 @@ test("an edited note: text, tags removed and merged from the analysis, then save
   const before = rows().find((r) => r.tags === '["work","ideas"]');
   const area = await openExisting(session, before.title);
   assert.equal(await value(session, `${EDIT} input[aria-label="Note title"]`), before.title);
-  await session.clear(area);
-  await session.type(area, "Edited text of the note");
+  await replaceText(session, area, "Edited text of the note");
   await session.click(await session.find(`${EDIT} [aria-label="Remove tag ideas"]`));
   assert.deepEqual(await shownTags(session, EDIT), ["work ×"]);
 
@@ -125,8 +120,7 @@ test("an edit keeps the picture path, source, entities, connections and creation
   await session.refresh();
   await waitForApp(session);
   const title = await (await openExisting(session, "A picture note"), session.find(`${EDIT} input[aria-label="Note title"]`));
-  await session.clear(title);
-  await session.type(title, "A renamed picture note");
+  await replaceText(session, title, "A renamed picture note");
   await session.click(await buttonIn(session, EDIT, "Save"));
   await waitToast(session, "Note updated!");
   const kept = row("pic");
@@ -146,8 +140,7 @@ test("a failed analysis shows its error text; blanks leave Save and AI Analyze d
   const alert = await waitShown(session, `${EDIT} [role="alert"]`, 10000);
   assert.equal((await session.text(alert)).trim(), "OLLAMA_EMPTY");
   const area = await session.find(`${EDIT} textarea[aria-label="Note content"]`);
-  await session.clear(area);
-  await session.type(area, "   ");
+  await replaceText(session, area, "   ");
   for (const label of ["Save", "AI Analyze"]) {
     assert.equal(await session.attribute(await buttonIn(session, EDIT, label), "disabled"), "true", label);
   }

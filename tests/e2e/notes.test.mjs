@@ -4,6 +4,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
+import { replaceText } from "./lib/ui.mjs";
 
 let app;
 const dirs = makeHome();
@@ -61,8 +62,7 @@ test("the search page shares the query; its drop-down offers title, content and 
   await session.click(box);
   await session.waitFor(() => text('[data-testid="search-results"]').then((t) => t?.includes("No results found")), 3000, "no drop-down match");
   assert.deepEqual(await titles(), ["Garden plan"]);
-  await session.clear(box);
-  await session.type(box, "QUANT");
+  await replaceText(session, box, "QUANT");
   await session.waitFor(async () => (await text('[data-testid="search-results"]'))?.includes("Quantum reading list"), 3000, "the drop-down");
   assert.deepEqual(await titles(), ["Quantum reading list"]);
   await saveScreenshot(session, "search");

@@ -6,6 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
 import { startAiStub } from "./lib/ai_stub.mjs";
+import { replaceText } from "./lib/ui.mjs";
 
 let app;
 let ai;
@@ -26,20 +27,6 @@ after(async () => {
 const pageText = () => app.session.execute("return document.body.textContent");
 const waitText = (text, ms = 8000) =>
   app.session.waitFor(async () => (await pageText()).includes(text), ms, `the text "${text}"`);
-// Select all, then type over it (or delete it): replaces a field's text through real key presses.
-async function replaceText(el, text) {
-  await app.session.click(el);
-  const selectAll = [
-    { type: "keyDown", value: "\uE009" },
-    { type: "keyDown", value: "a" },
-    { type: "keyUp", value: "a" },
-    { type: "keyUp", value: "\uE009" },
-  ];
-  const erase = [{ type: "keyDown", value: "\uE003" }, { type: "keyUp", value: "\uE003" }];
-  await app.session.keys(text ? selectAll : selectAll.concat(erase));
-  if (text) await app.session.type(el, text);
-}
-
 test("the dialog opens from the sidebar and the theme tile applies at once", async () => {
   const { session } = app;
   await session.click(await session.find('[data-testid="open-settings"]'));
@@ -66,19 +53,19 @@ test("Test Connection reaches the stand-in, and an emptied address reports Not f
   await waitText("Connected");
   assert.ok(ai.requests.some((r) => r.url === "/api/tags"), "the service was asked");
   const endpoint = await session.find('input[aria-label="Endpoint"]');
-  await replaceText(endpoint, "");
+  await replaceText(session, endpoint, "");
   assert.equal(await session.attribute(endpoint, "value"), "");
   await session.click(await session.findByText("Test Connection", "button"));
   await waitText("Not found");
-  await replaceText(endpoint, ai.endpoint);
+  await replaceText(session, endpoint, ai.endpoint);
   const model = await session.find('input[aria-label="Model"]');
-  await replaceText(model, "mistral");
+  await replaceText(session, model, "mistral");
   const focus = await session.find('input[aria-label="Focus Duration"]');
-  await replaceText(focus, "7");
+  await replaceText(session, focus, "7");
   assert.equal(await session.attribute(focus, "value"), "7");
   // Emptying the field puts the default back at once.
   const shortBreak = await session.find('input[aria-label="Short Break"]');
-  await replaceText(shortBreak, "");
+  await replaceText(session, shortBreak, "");
   assert.equal(await session.execute(`return document.querySelector('input[aria-label="Short Break"]').value`), "5");
 });
 

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { launchApp, makeHome, waitForApp } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
 import {
-  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, waitGone, waitShown, waitStill,
+  buttonIn, consoleLines, freezeDatabase, hasText, pressChord, recordConsole, replaceText, waitEditorFilled, waitGone, waitShown, waitStill,
   waitText, waitToast,
 } from "./lib/ui.mjs";
 
@@ -149,9 +149,8 @@ test("a write the database refuses leaves the list as it was and logs Failed to 
   await waitShown(session, '[data-testid="view-dashboard"]');
   await waitText(session, "Written from the shell", 5000, '[data-testid="recent-note"] button');
   await session.click(await session.findByText("Written from the shell", "button"));
-  const title = await waitShown(session, '[role="dialog"][aria-label="Edit Note"] input[aria-label="Note title"]');
-  await session.clear(title);
-  await session.type(title, "Renamed while frozen");
+  const title = await waitEditorFilled(session, 'input[aria-label="Note title"]');
+  await replaceText(session, title, "Renamed while frozen");
   const before = notes();
   const lift = freezeDatabase(dirs.dbPath);
   try {

@@ -3,6 +3,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { takeToast } from "./toasts.mjs";
+import { elementArg } from "./webdriver.mjs";
 
 export { pendingToasts, recordedToasts } from "./toasts.mjs";
 
@@ -28,6 +29,42 @@ export async function waitGone(session, css, ms) {
 
 export async function waitShown(session, css, ms) {
   return session.waitFor(async () => (await session.findAll(css))[0], ms, `${css} to show`);
+}
+
+/**
+ * Waits until the note editor shows a stored note with its fields filled from it: the dialog is
+ * drawn a moment before they are, and text typed into a field before then is overwritten.
+ * Answers the element `field` finds inside the dialog.
+ */
+export async function waitEditorFilled(session, field = 'textarea[aria-label="Note content"]') {
+  const dialog = '[role="dialog"][aria-label="Edit Note"]';
+  await session.waitFor(
+    () => session.execute(`return document.querySelector(arguments[0])?.value > ""`, [`${dialog} textarea[aria-label="Note content"]`]),
+    undefined,
+    "the editor's fields filled from the note",
+  );
+  return session.find(`${dialog} ${field}`);
+}
+
+/**
+ * Replaces a field's text through real key presses: select all, then type over it (or delete it
+ * when `text` is empty). The driver's own clear sets the value from a script, which a React field
+ * does not hear as a change: its state keeps the old text and writes it back at the next render.
+ * Typing over the selection, not deleting first, keeps a field that refills itself when emptied
+ * from doing so. Waits until the field holds a non-empty `text`.
+ */
+export async function replaceText(session, el, text) {
+  await session.click(el);
+  const press = (key) => [{ type: "keyDown", value: key }, { type: "keyUp", value: key }];
+  const selectAll = [{ type: "keyDown", value: "\uE009" }, ...press("a"), { type: "keyUp", value: "\uE009" }];
+  await session.keys(text ? selectAll : [...selectAll, ...press("\uE003")]);
+  if (!text) return;
+  await session.type(el, text);
+  await session.waitFor(
+    () => session.execute("return arguments[0].value === arguments[1]", [elementArg(el), text]),
+    undefined,
+    `the field to hold ${JSON.stringify(text)}`,
+  );
 }
 
 const TEXT_ELEMENTS = "button, h1, h2, h3, p, span, li";

@@ -100,7 +100,6 @@ export class Session {
   text(el) { return this.cmd("GET", `/element/${el}/text`); }
   attribute(el, name) { return this.cmd("GET", `/element/${el}/attribute/${name}`); }
   type(el, text) { return this.cmd("POST", `/element/${el}/value`, { text }); }
-  clear(el) { return this.cmd("POST", `/element/${el}/clear`, {}); }
   keys(actionsKeys) {
     return this.cmd("POST", "/actions", {
       actions: [{ type: "key", id: "keyboard", actions: actionsKeys }],
