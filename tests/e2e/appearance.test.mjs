@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { launchFresh } from "./lib/fresh_app.mjs";
 import { decodePng } from "./lib/png.mjs";
 import { buttonIn, waitGone, waitShown, waitToast } from "./lib/ui.mjs";
+import { WAIT_FLOOR_MS } from "./lib/wait.mjs";
 
 const DB = "sqlite:quorvane.db";
 const INSERT =
@@ -13,6 +14,10 @@ const INSERT =
 const LONG_WORD = "x".repeat(300);
 
 let app;
+// Composited on the software renderer, one frame with the glass surfaces' blur takes seconds on a
+// busy machine (3.4 s seen beside a full test run), and a view switch waits for several: the
+// waits that need frames allow more than the harness's usual floor.
+const FRAMES_MS = 3 * WAIT_FLOOR_MS;
 
 before(async () => {
   // Composited, where the fields' blur is drawn over what lies under them (the glyphs' fault);
@@ -37,7 +42,7 @@ async function restingBox(css, what) {
     const still = box && last && box.opacity === "1" && ["left", "top", "width", "height"].every((k) => Math.abs(box[k] - last[k]) < 0.01);
     last = box;
     return still ? box : false;
-  }, 5000, `${what} to come to rest`);
+  }, FRAMES_MS, `${what} to come to rest`);
 }
 
 /** The screenshot's pixels inside a box, as [r, g, b] triples. */
@@ -52,7 +57,7 @@ async function pixels(box) {
 
 /** Waits until the glyph's own colour is painted somewhere inside its box (views fade in first). */
 async function assertGlyphPainted(css, what) {
-  await waitShown(app.session, css);
+  await waitShown(app.session, css, FRAMES_MS);
   const colour = await app.session.execute(
     `return getComputedStyle(document.querySelector(arguments[0])).color.match(/\\d+(\\.\\d+)?/g).slice(0, 3).map(Number)`,
     [css],
@@ -63,7 +68,7 @@ async function assertGlyphPainted(css, what) {
     const nearest = Math.min(...(await pixels(box)).map(distance));
     if (nearest < 40) return true;
     throw new Error(`the nearest pixel is ${nearest.toFixed(1)} away`);
-  }, 10000, `${what}: a pixel near rgb(${colour}) in its box`);
+  }, FRAMES_MS, `${what}: a pixel near rgb(${colour}) in its box`);
 }
 
 // The toast lives 2.5 s, less than a busy machine may take between two WebDriver calls, or to draw
@@ -94,13 +99,13 @@ test("the toast's centre sits on the window's centre line", async () => {
   const { session } = app;
   await session.execute(MEASURE_NEXT_TOAST);
   await session.click(await session.find('[data-testid="open-capture"]'));
-  const text = await waitShown(session, '[role="dialog"] textarea[aria-label="Capture text"]');
+  const text = await waitShown(session, '[role="dialog"] textarea[aria-label="Capture text"]', FRAMES_MS);
   await session.type(text, "A thought for the toast");
   await session.click(await buttonIn(session, '[role="dialog"]', "Save"));
   await waitToast(session, "Note captured!");
-  const { centre, middle } = await session.waitFor(() => session.execute("return window.__toastBox"), 10000, "the toast at rest");
+  const { centre, middle } = await session.waitFor(() => session.execute("return window.__toastBox"), FRAMES_MS, "the toast at rest");
   assert.ok(Math.abs(centre - middle) <= 2, `toast centre ${centre}, window centre ${middle}`);
-  await waitGone(session, '[data-testid="toast"]');
+  await waitGone(session, '[data-testid="toast"]', FRAMES_MS);
 });
 
 test("the Notes view's search glyph and the Search box's glyph, focused, are painted over their fields", async () => {
@@ -108,7 +113,7 @@ test("the Notes view's search glyph and the Search box's glyph, focused, are pai
   await session.click(await session.find('[data-testid="nav-notes"]'));
   await assertGlyphPainted('[data-testid="notes-view"] .relative > svg', "the Notes view's glyph");
   await session.click(await session.find('[data-testid="nav-search"]'));
-  const field = await waitShown(session, 'input[aria-label="Search your second brain"]');
+  const field = await waitShown(session, 'input[aria-label="Search your second brain"]', FRAMES_MS);
   await session.click(field);
   await session.waitFor(() => session.execute("return document.activeElement === arguments[0]", [{ "element-6066-11e4-a52e-4f735466cecf": field }]), 3000, "the focus in the search field");
   await assertGlyphPainted('[data-testid="search-box"] svg.lucide-search', "the focused Search box's glyph");
@@ -124,7 +129,7 @@ test("a card of one 300-character word stays inside the grid, its delete button 
   await session.refresh();
   await session.waitFor(() => session.execute("return !!document.querySelector('[data-testid=\"nav-notes\"]')"), 10000, "the page again");
   await session.click(await session.find('[data-testid="nav-notes"]'));
-  await waitShown(session, '[data-testid="note-card"]');
+  await waitShown(session, '[data-testid="note-card"]', FRAMES_MS);
   const fit = await session.execute(`
     const card = [...document.querySelectorAll('[data-testid="note-card"]')].find((c) => c.textContent.includes("xxxx"));
     const scroller = document.querySelector('[data-testid="notes-view"] .overflow-y-auto');
