@@ -80,6 +80,7 @@ if (underTestRunner) afterEach(async (t) => {
     const { session } = app;
     try {
       if (t.passed === false) {
+        await reportPage(app);
         await session.releaseActions();
         await session.refresh();
         await waitForApp(session);
@@ -96,6 +97,29 @@ if (underTestRunner) afterEach(async (t) => {
 if (underTestRunner) after(async () => {
   for (const app of [...openApps]) await app.close().catch(() => {});
 });
+
+// What the page showed when a test failed, for the report: a wait that timed out names only
+// what it waited for.
+const PAGE_STATE = `
+  const done = arguments[arguments.length - 1];
+  const label = (el) => el ? (el.dataset?.testid ?? el.getAttribute?.("aria-label") ?? el.tagName.toLowerCase()) : "none";
+  const state = {
+    views: [...document.querySelectorAll('[data-testid^="view-"]')].map((v) => label(v) + " opacity " + getComputedStyle(v).opacity),
+    dialogs: [...document.querySelectorAll('[role="dialog"]')].map(label),
+    animations: document.getAnimations().map((a) => a.playState + " " + label(a.effect?.target)),
+    focus: label(document.activeElement),
+    hidden: document.hidden,
+  };
+  let frames = 0;
+  const tick = () => { frames++; id = requestAnimationFrame(tick); };
+  let id = requestAnimationFrame(tick);
+  setTimeout(() => { cancelAnimationFrame(id); done({ ...state, framesInTwoSeconds: frames }); }, 2000);`;
+
+async function reportPage(app) {
+  const state = await app.session.executeAsync(PAGE_STATE).catch((e) => ({ error: e.message }));
+  const tail = app.logs().trimEnd().split("\n").slice(-30).join("\n");
+  console.log(`--- after the failure the page showed: ${JSON.stringify(state)}\n--- the program's last output:\n${tail}\n---`);
+}
 
 /** The pids of the processes whose parent is `pid`, read from /proc. */
 function childrenOf(pid) {
