@@ -6,6 +6,10 @@ const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
 export class WebDriverError extends Error {}
 
+// The driver answers this when an element it found went away before it could name it (a closing
+// dialog, a list drawn anew): the search is asked again.
+const STALE = /stale element reference/;
+
 /** Wraps an element id from find() so a script receives it as the DOM element. */
 export const elementArg = (id) => ({ [ELEMENT]: id });
 
@@ -76,14 +80,21 @@ export class Session {
       try {
         return elementOf(await this.cmd("POST", "/element", locator));
       } catch (e) {
-        if (!wait || !/no such element/.test(e.message) || Date.now() > end) throw e;
+        if (!(STALE.test(e.message) || (wait && /no such element/.test(e.message))) || Date.now() > end) throw e;
       }
       await new Promise((r) => setTimeout(r, 100));
     }
   }
   async findAll(css) {
-    const v = await this.cmd("POST", "/elements", { using: "css selector", value: css });
-    return v.map(elementOf);
+    const end = Date.now() + WAIT_FLOOR_MS;
+    for (;;) {
+      try {
+        const v = await this.cmd("POST", "/elements", { using: "css selector", value: css });
+        return v.map(elementOf);
+      } catch (e) {
+        if (!STALE.test(e.message) || Date.now() > end) throw e;
+      }
+    }
   }
   // Finds an element whose visible text contains `text` (XPath).
   async findByText(text, tag = "*", options) {
