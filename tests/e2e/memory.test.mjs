@@ -117,4 +117,3 @@ test("a closed settings dialog is freed", async () => {
     "the engine to free the closed dialogs",
   );
 });
-

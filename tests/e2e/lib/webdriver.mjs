@@ -94,6 +94,7 @@ export class Session {
       } catch (e) {
         if (!STALE.test(e.message) || Date.now() > end) throw e;
       }
+      await new Promise((r) => setTimeout(r, 100));
     }
   }
   // Finds an element whose visible text contains `text` (XPath).
