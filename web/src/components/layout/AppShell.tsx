@@ -1,6 +1,4 @@
 import { useCallback, useEffect, useState } from "react";
-import { AnimatePresence } from "motion/react";
-import { MotionLayer } from "@/components/ui/MotionLayer";
 import { QuickCapture } from "@/features/capture/QuickCapture";
 import { NoteEditor } from "@/features/editor/NoteEditor";
 import type { AiResponse } from "@/lib/ai";
@@ -14,6 +12,7 @@ import { SettingsDialog } from "@/features/settings/SettingsDialog";
 import { Sidebar } from "./Sidebar";
 import { Toast } from "./Toast";
 import { renderView } from "./renderView";
+import { ViewStage } from "./ViewStage";
 import { loadNotesWithWelcome } from "./welcomeNote";
 import { requestSearchFocus } from "@/features/search/searchFocus";
 import { useReloadKey } from "./useReloadKey";
@@ -94,21 +93,13 @@ export function AppShell() {
       <div className="flex h-screen overflow-hidden bg-background text-foreground">
         <Sidebar activeView={activeView} onViewChange={setActiveView} />
         <main className="relative flex-1 overflow-hidden">
-          <AnimatePresence mode="wait" onExitComplete={collectSoon}>
-            <MotionLayer
-              key={activeView}
-              initial={{ opacity: 0, y: 8 }}
-              animate={{ opacity: 1, y: 0 }}
-              exit={{ opacity: 0, y: -8 }}
-              transition={{ duration: 0.15 }}
-              className="h-full w-full"
-              data-testid={`view-${activeView}`}
-            >
+          <ViewStage view={activeView} onExitComplete={collectSoon}>
+            {(view) => (
               <ErrorBoundary>
-                {renderView(activeView, { onNewNote: openNewNote, onOpenNote: openNote, onNavigate: setActiveView })}
+                {renderView(view, { onNewNote: openNewNote, onOpenNote: openNote, onNavigate: setActiveView })}
               </ErrorBoundary>
-            </MotionLayer>
-          </AnimatePresence>
+            )}
+          </ViewStage>
         </main>
       </div>
       <QuickCapture onSave={saveCapture} />
