@@ -3,7 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
-import { waitStill } from "./lib/ui.mjs";
+import { replaceText, waitStill } from "./lib/ui.mjs";
 import { queryDb } from "./lib/db.mjs";
 
 let app;
@@ -63,4 +63,26 @@ test("Again sets the full length without starting; the dashboard shows the next 
   assert.equal(await text('[data-testid="focus-clock"]'), "25:00");
   await session.click(await session.find('[data-testid="nav-dashboard"]'));
   await session.waitFor(async () => (await text('[data-testid="tile-Sessions"]')) === "2Sessions", 5000, "the Sessions tile");
+});
+
+test("a 1-minute countdown is stored as a 60 s pomodoro that started a minute before its end", async () => {
+  const { session } = app;
+  await session.click(await session.find('[data-testid="open-settings"]'));
+  const minutes = await session.find('input[aria-label="Focus Duration"]');
+  await replaceText(session, minutes, "1");
+  await session.click(await session.find('button[aria-label="Close settings"]'));
+  await session.waitFor(async () => (await session.findAll('[role="dialog"]')).length === 0, 5000, "the settings to close");
+  await session.click(await session.find('[data-testid="nav-focus"]'));
+  await session.click(await session.find('[aria-label="Reset timer"]'));
+  await session.waitFor(async () => (await text('[data-testid="focus-clock"]')) === "01:00", 5000, "the clock at 01:00");
+  // The sped-up ticks of the first test still run on this page.
+  await session.click(await session.find('[data-testid="focus-main"]'));
+  await session.waitFor(() => text('[data-testid="focus-complete"]'), 20000, "Session Complete!");
+  await session.waitFor(() => sessions().length === 2, 5000, "the second session row");
+  const row = sessions()[1];
+  assert.equal(row.type, "pomodoro");
+  assert.equal(row.duration, 60);
+  assert.equal(Date.parse(row.ended_at) - Date.parse(row.started_at), 60_000);
+  // 1,500 s and 60 s: 26 whole minutes.
+  assert.match(await text("body"), /26mTracked/);
 });

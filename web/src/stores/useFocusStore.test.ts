@@ -28,9 +28,12 @@ function row(id: string, started_at: string): FocusSession {
 }
 
 describe("pure parts", () => {
-  it("a completed session is 25 minutes ending now, written with completed 1", () => {
+  it("a completed session is as long as its countdown, ends now and is written with completed 1", () => {
     const now = Date.UTC(2026, 2, 1, 12, 0, 0, 0);
-    const s = buildCompletedSession(now);
+    expect(buildCompletedSession(now, 60)).toMatchObject({
+      type: "pomodoro", duration: 60, started_at: "2026-03-01T11:59:00.000Z", ended_at: "2026-03-01T12:00:00.000Z",
+    });
+    const s = buildCompletedSession(now, 1500);
     expect(s).toMatchObject({
       type: "pomodoro", duration: 1500, completed: true,
       started_at: "2026-03-01T11:35:00.000Z", ended_at: "2026-03-01T12:00:00.000Z",
@@ -143,11 +146,25 @@ describe("useFocusStore", () => {
     expect(store.getState().currentSession).toBe(2);
   });
 
+  it("stores the length counted down: a 10-minute countdown completes as a 600 s session", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0)));
+    const store = await freshStore();
+    expect(store.getState().countdownLength).toBe(1500);
+    store.getState().setCountdown(600);
+    store.getState().setTimeRemaining(1);
+    await store.getState().completeSession();
+    const values = native.callsOf("plugin:sql|execute")[0].args.values as unknown[];
+    expect(values.slice(1, 6)).toEqual(["pomodoro", 600, 1, "2026-03-01T11:50:00.000Z", "2026-03-01T12:00:00.000Z"]);
+    expect(store.getState().sessions[0].duration).toBe(600);
+  });
+
   it("reset puts the countdown back and keeps the figures", async () => {
     const store = await freshStore();
-    store.setState({ timerState: "paused", timeRemaining: 3, currentSession: 5, isFocusMode: true, ambientSound: "rain", totalToday: 2 });
+    store.setState({ timerState: "paused", timeRemaining: 3, countdownLength: 60, currentSession: 5, isFocusMode: true, ambientSound: "rain", totalToday: 2 });
     store.getState().reset();
     const s = store.getState();
+    expect(s.countdownLength).toBe(1500);
     expect([s.timerState, s.timeRemaining, s.currentSession, s.isFocusMode, s.ambientSound, s.totalToday]).toEqual([
       "idle", 1500, 1, false, null, 2,
     ]);

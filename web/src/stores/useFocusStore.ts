@@ -19,21 +19,20 @@ export const INSERT_SESSION =
   "INSERT INTO sessions (id, type, duration, completed, started_at, ended_at) VALUES ($1, $2, $3, $4, $5, $6)";
 
 export const FULL_COUNTDOWN_S = 1500;
-const SESSION_MS = 1_500_000;
 
 /** The insert's values, in column order. */
 export function sessionInsertValues(s: FocusSession): unknown[] {
   return [s.id, s.type, s.duration, s.completed ? 1 : 0, s.started_at, s.ended_at];
 }
 
-/** A 25-minute "pomodoro" ending at `nowMs`, whatever the countdown's real length was. */
-export function buildCompletedSession(nowMs: number): FocusSession {
+/** A "pomodoro" of the `lengthS` seconds counted down, ending at `nowMs`. */
+export function buildCompletedSession(nowMs: number, lengthS: number): FocusSession {
   return {
     id: generateId(),
     type: "pomodoro",
-    duration: FULL_COUNTDOWN_S,
+    duration: lengthS,
     completed: true,
-    started_at: new Date(nowMs - SESSION_MS).toISOString(),
+    started_at: new Date(nowMs - lengthS * 1000).toISOString(),
     ended_at: new Date(nowMs).toISOString(),
   };
 }
@@ -58,6 +57,8 @@ async function openDb(): Promise<Database> {
 export interface FocusState {
   timerState: TimerState;
   timeRemaining: number;
+  /** The length of the countdown under way, in seconds: what a completed session stores. */
+  countdownLength: number;
   currentSession: number;
   isFocusMode: boolean;
   ambientSound: string | null;
@@ -65,6 +66,8 @@ export interface FocusState {
   sessions: FocusSession[];
   setTimerState: (state: TimerState) => void;
   setTimeRemaining: (seconds: number) => void;
+  /** Sets a new countdown of `seconds`, to be counted down from the start. */
+  setCountdown: (seconds: number) => void;
   setCurrentSession: (n: number) => void;
   setIsFocusMode: (on: boolean) => void;
   setAmbientSound: (id: string | null) => void;
@@ -73,9 +76,10 @@ export interface FocusState {
   reset: () => void;
 }
 
-export const useFocusStore = create<FocusState>((set) => ({
+export const useFocusStore = create<FocusState>((set, get) => ({
   timerState: "idle",
   timeRemaining: FULL_COUNTDOWN_S,
+  countdownLength: FULL_COUNTDOWN_S,
   currentSession: 1,
   isFocusMode: false,
   ambientSound: null,
@@ -84,6 +88,7 @@ export const useFocusStore = create<FocusState>((set) => ({
 
   setTimerState: (timerState) => set({ timerState }),
   setTimeRemaining: (timeRemaining) => set({ timeRemaining }),
+  setCountdown: (seconds) => set({ timeRemaining: seconds, countdownLength: seconds }),
   setCurrentSession: (currentSession) => set({ currentSession }),
   setIsFocusMode: (isFocusMode) => set({ isFocusMode }),
   setAmbientSound: (ambientSound) => set({ ambientSound }),
@@ -99,7 +104,7 @@ export const useFocusStore = create<FocusState>((set) => ({
   },
 
   completeSession: async () => {
-    const session = buildCompletedSession(Date.now());
+    const session = buildCompletedSession(Date.now(), get().countdownLength);
     try {
       const db = await openDb();
       await db.execute(INSERT_SESSION, sessionInsertValues(session));
@@ -114,5 +119,12 @@ export const useFocusStore = create<FocusState>((set) => ({
   },
 
   reset: () =>
-    set({ timerState: "idle", timeRemaining: FULL_COUNTDOWN_S, currentSession: 1, isFocusMode: false, ambientSound: null }),
+    set({
+      timerState: "idle",
+      timeRemaining: FULL_COUNTDOWN_S,
+      countdownLength: FULL_COUNTDOWN_S,
+      currentSession: 1,
+      isFocusMode: false,
+      ambientSound: null,
+    }),
 }));

@@ -80,14 +80,15 @@ describe("FocusMode", () => {
     expect(ringDash()).toBe("0 283");
   });
 
-  it("the break preset sets the break length, its label stays (5m), and a completed break is a 25-minute session", async () => {
+  it("the break preset sets the break length, its label stays (5m), and a completed break is stored as its length", async () => {
     await mountFocus({ shortBreakDuration: 10, focusDuration: 0 });
     await click(byText("Take a break (5m)"));
     expect(clock()).toBe("10:00");
     await click(byText("Start"));
     await ticks(600);
     expect(pageText()).toContain("Session Complete!");
-    expect((native.callsOf("plugin:sql|execute")[0].args.values as unknown[]).slice(1, 4)).toEqual(["pomodoro", 1500, 1]);
+    expect((native.callsOf("plugin:sql|execute")[0].args.values as unknown[]).slice(1, 4)).toEqual(["pomodoro", 600, 1]);
+    expect(pageText()).toContain("10mTracked");
   });
 
   it("pause stops the clock; leaving the view halts it and coming back resumes", async () => {

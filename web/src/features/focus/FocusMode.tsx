@@ -34,7 +34,7 @@ export function FocusMode() {
   const ambientSound = useFocusStore((s) => s.ambientSound);
   const totalToday = useFocusStore((s) => s.totalToday);
   const sessions = useFocusStore((s) => s.sessions);
-  const { setTimerState, setTimeRemaining, setIsFocusMode, setAmbientSound, loadSessions } = useFocusStore.getState();
+  const { setTimerState, setCountdown, setIsFocusMode, setAmbientSound, loadSessions } = useFocusStore.getState();
   const settings = useAppStore((s) => s.settings);
   const focusMin = focusMinutes(settings);
   const fullSeconds = focusMin * 60;
@@ -55,17 +55,17 @@ export function FocusMode() {
     if (timerState === "running") setTimerState("paused");
     else if (timerState === "completed") {
       setTimerState("idle");
-      setTimeRemaining(fullSeconds);
+      setCountdown(fullSeconds);
     } else setTimerState("running");
   };
 
   const onReset = () => {
     setTimerState("idle");
-    setTimeRemaining(fullSeconds);
+    setCountdown(fullSeconds);
   };
 
   const onBreak = () => {
-    setTimeRemaining(breakMinutes(settings) * 60);
+    setCountdown(breakMinutes(settings) * 60);
     setTimerState("idle");
   };
 
