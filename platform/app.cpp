@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/answer_file.hpp"
+#include "platform/close_request.hpp"
 #include "platform/memory_settings.hpp"
 #include "platform/facilities/app_info/app_info_facility.hpp"
 #include "platform/facilities/event/event_facility.hpp"
@@ -33,6 +34,9 @@ void fatal(const std::string& message) {
 
 namespace {
 
+// How long a close request waits for the page's answer before the window closes anyway.
+constexpr std::chrono::milliseconds kCloseAnswerBound{2000};
+
 // Names the platform's own parts answer under.
 constexpr std::array<std::string_view, 10> kReserved{"core",  "app",  "event", "window", "webview",
                                                     "path", "image", "menu",  "resources", "tray"};
@@ -50,6 +54,7 @@ struct AppBuilder::State final : FacilityHost {
   std::unique_ptr<Router> router;
   std::map<std::string, WebWindow> windows;
   std::unique_ptr<IpcChannel> channel;
+  std::unique_ptr<CloseRequest> close_request;
   std::string key = make_ipc_key();
   GObjectPtr<WebKitWebContext> web_context;
   RenderChoice rendering;
@@ -142,6 +147,7 @@ struct AppBuilder::State final : FacilityHost {
     channel = std::make_unique<IpcChannel>(w.view, w.content.get(), context.names, w.label, key, *router);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(&State::on_load_changed), this);
     g_signal_connect(w.window, "destroy", G_CALLBACK(&State::on_window_destroyed), this);
+    close_request = std::make_unique<CloseRequest>(w.window, *events, kCloseAnswerBound);
     if (setup) setup(*this);
   }
 

@@ -35,6 +35,8 @@ bool EventFacility::handle(const std::string& command, Invocation& call) {
   if (command == "emit" || command == "emit_to") {
     deliver(text("event"), a.is_object() && a.contains("payload") ? a["payload"] : Json(nullptr));
     call.respond.resolve(Json(nullptr));
+    if (auto it = native_listeners_.find(text("event")); it != native_listeners_.end())
+      for (const auto& fn : it->second) fn();
     return true;
   }
   return false;
@@ -47,6 +49,16 @@ void EventFacility::emit(const std::string& event, const Json& payload) {
 void EventFacility::forget_listeners() {
   std::lock_guard lock(mutex_);
   listeners_.clear();
+}
+
+bool EventFacility::has_listeners(const std::string& event) {
+  std::lock_guard lock(mutex_);
+  auto it = listeners_.find(event);
+  return it != listeners_.end() && !it->second.empty();
+}
+
+void EventFacility::on_page_event(const std::string& event, std::function<void()> fn) {
+  native_listeners_[event].push_back(std::move(fn));
 }
 
 void EventFacility::deliver(const std::string& event, const Json& payload) {

@@ -24,6 +24,10 @@ class EventFacility final : public Facility {
   void emit(const std::string& event, const Json& payload);
   // A page (re)load drops the listeners of the page that went away.
   void forget_listeners();
+  // Whether a page listens to `event` now.
+  bool has_listeners(const std::string& event);
+  // Main thread: `fn` runs on the main thread whenever a page emits `event`.
+  void on_page_event(const std::string& event, std::function<void()> fn);
 
  private:
   struct Listener {
@@ -36,6 +40,7 @@ class EventFacility final : public Facility {
   std::string api_;  // "window[...]" as script text
   std::mutex mutex_;
   std::map<std::string, std::vector<Listener>> listeners_;
+  std::map<std::string, std::vector<std::function<void()>>> native_listeners_;  // main thread only
   std::int64_t next_id_ = 1;
 };
 

@@ -139,7 +139,7 @@ function childrenOf(pid) {
 }
 
 /** Whether `pid` still runs (a zombie has ended: it only waits for its parent to reap it). */
-function running(pid) {
+export function running(pid) {
   try {
     const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
     return stat.slice(stat.lastIndexOf(")") + 2, stat.lastIndexOf(")") + 3) !== "Z";

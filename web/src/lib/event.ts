@@ -21,3 +21,8 @@ export async function listen<T>(event: string, handler: (e: NativeEvent<T>) => v
     await invoke("plugin:event|unlisten", { event, eventId });
   };
 }
+
+/** Sends an event to every listener of it, the native side's included. */
+export async function emit(event: string, payload: unknown = null): Promise<void> {
+  await invoke("plugin:event|emit", { event, payload });
+}

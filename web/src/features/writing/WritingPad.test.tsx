@@ -140,6 +140,38 @@ describe("WritingPad", () => {
     expect(statements().map((s) => String(s.query).slice(0, 6))).toEqual(["INSERT", "UPDATE"]);
   });
 
+  it("a close request stores the unsaved text as the autosave would, then answers", async () => {
+    let release: () => void = () => {};
+    native.on("plugin:sql|execute", () => new Promise((resolve) => (release = () => resolve([1, 0]))));
+    await mountPad();
+    await typeInto(area(), "typed before the close");
+    const answers = () => native.callsOf("plugin:event|emit").filter((c) => c.args.event === "window-close-answered");
+    await run(() => native.emitToPage("window-close-requested"));
+    expect(status()).toBe("Saving...");
+    const values = statements()[0].values as unknown[];
+    expect(values.slice(1, 9)).toEqual([
+      `Writing - ${new Date().toLocaleDateString()}`, "typed before the close", '["writing"]', "[]", "[]", "4 words", "text", "",
+    ]);
+    expect(answers()).toHaveLength(0);
+    await run(() => release());
+    expect(answers()).toHaveLength(1);
+    expect(status()).toBe("Autosaved");
+
+    // Stored already: the next request writes nothing and answers at once.
+    await run(() => native.emitToPage("window-close-requested"));
+    expect(statements()).toHaveLength(1);
+    expect(answers()).toHaveLength(2);
+    await wait(30_000);
+    expect(statements()).toHaveLength(1);
+  });
+
+  it("a close request with nothing typed writes nothing and answers", async () => {
+    await mountPad();
+    await run(() => native.emitToPage("window-close-requested"));
+    expect(statements()).toEqual([]);
+    expect(native.callsOf("plugin:event|emit").map((c) => c.args.event)).toEqual(["window-close-answered"]);
+  });
+
   it("bold with nothing selected inserts **** with the caret between; the list marker goes to the line start", async () => {
     await mountPad();
     await click(byLabel("Bold"));

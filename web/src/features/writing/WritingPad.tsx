@@ -3,6 +3,7 @@ import { Bold, Clock, Download, Eye, Hash, Italic, List, RotateCcw, Save, Type }
 import { Button } from "@/components/ui/Button";
 import { Card } from "@/components/ui/Card";
 import { newNote } from "@/lib/note";
+import { useBeforeWindowClose } from "@/lib/useBeforeWindowClose";
 import { useStaleGuard } from "@/lib/useStaleGuard";
 import { useNoteStore } from "@/stores/useNoteStore";
 import {
@@ -63,18 +64,23 @@ export function WritingPad() {
     return run;
   };
 
+  /** Stores the text when it is not stored yet: the 30 s autosave, and the same when the window closes. */
+  const autosave = async (): Promise<void> => {
+    const current = textRef.current;
+    if (isBlank(current) || current === lastSaved.current) return;
+    setSaveState("saving");
+    await save();
+  };
+
   useEffect(() => {
     if (noteId.current && text === lastSaved.current) return;
     setSaveState("unsaved");
-    const timer = setTimeout(() => {
-      const current = textRef.current;
-      if (isBlank(current) || current === lastSaved.current) return;
-      setSaveState("saving");
-      void save();
-    }, AUTOSAVE_MS);
+    const timer = setTimeout(() => void autosave(), AUTOSAVE_MS);
     return () => clearTimeout(timer);
     // The autosave follows the text only.
   }, [text]);
+
+  useBeforeWindowClose(autosave);
 
   useEffect(() => () => {
     if (justSavedTimer.current) clearTimeout(justSavedTimer.current);
