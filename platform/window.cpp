@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/gobject_ptr.hpp"
+#include "platform/own_origin.hpp"
 
 namespace platform {
 namespace {
@@ -41,7 +42,7 @@ struct AskContext {
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
   const auto& asking = *static_cast<const AskContext*>(data);
   const char* uri = webkit_web_view_get_uri(view);
-  bool ours = uri && std::string_view(uri).rfind(asking.origin + "/", 0) == 0;
+  bool ours = uri && is_own_address(uri, asking.origin);
   if (!ours || !WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     webkit_permission_request_deny(request);
     return TRUE;
