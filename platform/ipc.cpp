@@ -127,6 +127,7 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   if (!add_long_texts(message, call.args))
     return responder.reject("invalid arguments: a text is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
 
+  // The view's address is the main frame's; the web process keeps other frames from calling.
   const char* uri = webkit_web_view_get_uri(view_);
   CallSource source{window_label_, window_label_, uri && is_own_address(uri, origin_), uri ? uri : ""};
   router_.route(call, source);

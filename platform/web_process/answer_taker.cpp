@@ -160,13 +160,26 @@ void take(double number, JSCValue* resolve, gpointer) {
   taker.settle(id);
 }
 
+// Calls reach the host only from the main frame of our own pages: every other document (a
+// frame, or a page of another origin) loses its way to the message handlers before its
+// scripts run. The host cannot tell frames apart; here each one is seen. `window.webkit`
+// cannot be removed (it is fixed on the window), but its accessor of the handlers can, on
+// the document's own prototype, which no other document shares.
+void keep_from_calling(WebKitFrame* frame, WebKitScriptWorld* world) {
+  auto context = platform::GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  static const char kRemove[] =
+      "(() => { const ns = window.webkit; if (ns) delete Object.getPrototypeOf(ns).messageHandlers; })()";
+  Value ignored = Value::adopt(jsc_context_evaluate(context.get(), kRemove, -1));
+}
+
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
-  if (!webkit_frame_is_main_frame(frame)) return;
+  const char* uri = webkit_frame_get_uri(frame);
+  const bool ours = uri && platform::is_own_address(uri, taker.origin);
+  if (!webkit_frame_is_main_frame(frame)) return keep_from_calling(frame, world);
   // A new document: what the last one did not take is dropped with it.
   taker.clear();
   web_process::withdraw_collection_hint();
-  const char* uri = webkit_frame_get_uri(frame);
-  if (!uri || !platform::is_own_address(uri, taker.origin)) return;
+  if (!ours) return keep_from_calling(frame, world);
   taker.context = platform::GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
   auto fn = Value::adopt(jsc_value_new_function(taker.context.get(), nullptr, G_CALLBACK(take), nullptr, nullptr,
                                                 G_TYPE_NONE, 2, G_TYPE_DOUBLE, JSC_TYPE_VALUE));
