@@ -11,7 +11,8 @@ bool ends_line(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
 
-// A plain scan, not a matcher that backtracks: its cost and its stack stay flat in the address's length.
+// A plain scan, not a matcher that backtracks: its cost and its stack stay flat in the address's
+// length. (libstdc++'s std::regex recurses once per character: gcc.gnu.org/bugzilla 86164.)
 bool shell_open_allowed(std::string_view address) {
   std::size_t start = 0;
   for (std::string_view scheme : {"mailto:", "tel:", "http://", "https://"})
