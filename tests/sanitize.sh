@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the named C++ test programs with AddressSanitizer and UndefinedBehaviorSanitizer in a
 # tree of their own, then runs each of them the given number of times and counts the runs
-# that failed (a sanitizer report fails a run).
+# that failed (a sanitizer report fails a run). With -j, that many runs go at once: a race
+# at exit shows far more often on a loaded machine.
 #
-#   tests/sanitize.sh [-n RUNS] [-f GTEST_FILTER] TEST...
-#   tests/sanitize.sh -n 50 store_facility_test runtime_test
+#   tests/sanitize.sh [-n RUNS] [-j PARALLEL] [-f GTEST_FILTER] TEST...
+#   tests/sanitize.sh -n 120 -j 6 store_facility_test runtime_test
 #
 # QUORVANE_ASAN_DIR names the tree (default build-asan/ beside build/); QUORVANE_JOBS the
 # build's parallel jobs (default 4). Answers 0 only when every run of every test passed.
@@ -12,17 +13,20 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tree="${QUORVANE_ASAN_DIR:-$root/build-asan}"
 runs=1
+parallel=1
 filter="*"
-while getopts "n:f:" option; do
+usage="usage: $0 [-n RUNS] [-j PARALLEL] [-f GTEST_FILTER] TEST..."
+while getopts "n:j:f:" option; do
   case "$option" in
     n) runs="$OPTARG" ;;
+    j) parallel="$OPTARG" ;;
     f) filter="$OPTARG" ;;
-    *) echo "usage: $0 [-n RUNS] [-f GTEST_FILTER] TEST..." >&2; exit 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 if [ "$#" -eq 0 ]; then
-  echo "usage: $0 [-n RUNS] [-f GTEST_FILTER] TEST..." >&2
+  echo "$usage" >&2
   exit 2
 fi
 
@@ -40,14 +44,16 @@ for test in "$@"; do
   logs="$tree/sanitize-logs/$test"
   rm -rf "$logs"
   mkdir -p "$logs"
-  failed=0
+  # One run: its log is kept only when it failed.
+  one_run() {
+    if "$program" --gtest_filter="$filter" >"$logs/run-$1.log" 2>&1; then rm -f "$logs/run-$1.log"; fi
+  }
   for ((run = 1; run <= runs; run++)); do
-    if ! "$program" --gtest_filter="$filter" >"$logs/run-$run.log" 2>&1; then
-      failed=$((failed + 1))
-    else
-      rm -f "$logs/run-$run.log"
-    fi
+    one_run "$run" &
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
   done
+  wait
+  failed=$(find "$logs" -name 'run-*.log' | wc -l)
   if [ "$failed" -eq 0 ]; then
     echo "$test: 0 of $runs runs failed"
   else
