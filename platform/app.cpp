@@ -196,6 +196,7 @@ void AppBuilder::run(AppContext context, LaunchOptions options) {
   s.rendering = options.composited ? RenderChoice{*options.composited, "set by the launcher"}
                                    : choose_display_rendering(gdk_display_get_default());
   log_line(rendering_line(s.rendering));
+  if (options.ipc_key) s.key = *options.ipc_key;
 
   s.events = std::make_unique<EventFacility>([&s](const std::string& script) { s.run_in_pages(script); },
                                              s.context.names.api_global);

@@ -50,6 +50,8 @@ struct LaunchOptions {
   bool automation = false;  // let a WebDriver session drive the web view
   // Compositing on or off regardless of the display's GL, for side-by-side measurements.
   std::optional<bool> composited;
+  // The per-run key, chosen by the test entry so that a test can hand it to a frame and see it refused.
+  std::optional<std::string> ipc_key;
 };
 
 // Host commands: returns false when the name is none of its commands.

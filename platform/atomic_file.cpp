@@ -61,6 +61,32 @@ class TemporaryCopy {
   std::string name_;
 };
 
+// Symbolic links are followed as the system's open would follow them (a link names a link,
+// a link's relative target is taken in the link's folder), so that the file replaced is the
+// one the link points to and the link stays a link. A target that is missing is created.
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on links followed in one lookup
+
+struct Followed {
+  std::filesystem::path path;
+  int error = 0;
+};
+
+Followed follow_links(std::filesystem::path path) {
+  for (int hops = 0; hops <= kMaxLinks; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {path};
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = 0;
+    while ((n = ::readlink(path.c_str(), target.data(), target.size())) >= static_cast<ssize_t>(target.size()))
+      target.resize(target.size() * 2);
+    if (n < 0) return {path, errno};
+    target.resize(static_cast<std::size_t>(n));
+    std::filesystem::path next(target);
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return {path, ELOOP};
+}
+
 }  // namespace
 
 bool is_temporary_copy_name(std::string_view name) {
@@ -86,7 +112,10 @@ std::size_t remove_stale_temporary_copies(const std::filesystem::path& dir) {
   return removed;
 }
 
-Result<Unit> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+Result<Unit> write_file_atomically(const std::filesystem::path& named, std::string_view bytes) {
+  const Followed followed = follow_links(named);
+  if (followed.error) return Result<Unit>::err(os_error(followed.error));
+  const std::filesystem::path& path = followed.path;
   TemporaryCopy tmp(path);
   if (tmp.fd < 0) return Result<Unit>::err(os_error(tmp.error));
   const int fd = tmp.fd;

@@ -10,7 +10,9 @@
 
 namespace platform {
 
-// Replaces `path` with `bytes` atomically. The folder must exist.
+// Replaces `path` with `bytes` atomically. The folder must exist. When `path` is a symbolic
+// link, the file it points to (through any chain of links) is replaced, beside itself, and
+// the link stays; a loop of links is an error.
 // The error text is the system's description of the failure.
 Result<Unit> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 

@@ -1,7 +1,9 @@
 #pragma once
-// One owner of a GObject reference; no bare g_object_unref elsewhere.
+// One owner of a GObject reference; no bare g_object_unref elsewhere. GBytes, which is
+// counted but no GObject, has its owner here too.
 #include <glib-object.h>
 
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -36,5 +38,11 @@ class GObjectPtr {
   explicit GObjectPtr(T* p) : p_(p) {}
   T* p_ = nullptr;
 };
+
+struct GBytesRelease {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+// Takes over a reference the caller owns.
+using GBytesPtr = std::unique_ptr<GBytes, GBytesRelease>;
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "platform/json/bounded_parse.hpp"
 #include "platform/log.hpp"
 #include "platform/main_thread.hpp"
+#include "platform/own_origin.hpp"
 #include "platform/pending_reply.hpp"
 
 namespace platform {
@@ -86,13 +87,6 @@ gboolean IpcChannel::on_message(WebKitUserContentManager*, JSCValue* message, We
   return TRUE;
 }
 
-bool IpcChannel::page_is_ours() const {
-  const char* uri = webkit_web_view_get_uri(view_);
-  if (!uri) return false;
-  std::string_view u(uri);
-  return u == origin_ || u.rfind(origin_ + "/", 0) == 0;
-}
-
 void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   if (!jsc_value_is_object(message)) {
     log_line("IPC: refused a malformed call");
@@ -133,8 +127,9 @@ void IpcChannel::receive(JSCValue* message, WebKitScriptMessageReply* reply) {
   if (!add_long_texts(message, call.args))
     return responder.reject("invalid arguments: a text is larger than " + std::to_string(kMaxArgsBytes) + " bytes");
 
+  // The view's address is the main frame's; the web process keeps other frames from calling.
   const char* uri = webkit_web_view_get_uri(view_);
-  CallSource source{window_label_, window_label_, page_is_ours(), uri ? uri : ""};
+  CallSource source{window_label_, window_label_, uri && is_own_address(uri, origin_), uri ? uri : ""};
   router_.route(call, source);
 }
 

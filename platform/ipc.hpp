@@ -23,7 +23,6 @@ class IpcChannel {
   static gboolean on_message(WebKitUserContentManager* ucm, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
   void receive(JSCValue* message, WebKitScriptMessageReply* reply);
-  bool page_is_ours() const;
 
   WebKitWebView* view_;             // the window's; the channel goes before the window
   WebKitUserContentManager* ucm_;  // the window's, like the view

@@ -19,6 +19,14 @@ std::optional<std::filesystem::path> absolute_env(const char* name) {
 
 }  // namespace
 
+std::optional<std::string> name_outside_folder(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return std::string("the file name contains a NUL character");
+  if (!name.empty() && name.front() == '/') return "the file name is an absolute path: " + std::string(name);
+  for (const auto& part : std::filesystem::path(name))
+    if (part == "..") return "the file name leaves its folder: " + std::string(name);
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> home_dir() {
   if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h);
   long size = sysconf(_SC_GETPW_R_SIZE_MAX);

@@ -55,16 +55,23 @@ void Runtime::spawn(std::function<void()> task) {
     std::lock_guard lock(tasks->mutex);
     ++tasks->running;
   }
-  auto body = [tasks, task = std::move(task)] {
-    run_guarded(task);
+  auto body = [tasks, task = std::move(task)]() mutable {
+    {
+      // The task and its captures go before it counts as finished: a capture's destructor
+      // may still use this runtime (a store cancels its timer), and shutdown waits for it.
+      auto finished = std::move(task);
+      run_guarded(finished);
+    }
     std::lock_guard lock(tasks->mutex);
     if (--tasks->running == 0) tasks->idle.notify_all();
   };
+  // Shared, so the fallback still has the task when no thread could be started with it.
+  auto held = std::make_shared<decltype(body)>(std::move(body));
   // Each task on a thread of its own: a blocking call holds up nothing else.
   try {
-    std::thread(body).detach();
+    std::thread([held] { (*held)(); }).detach();
   } catch (const std::system_error&) {
-    asio::post(impl_->pool, std::move(body));
+    asio::post(impl_->pool, [held] { (*held)(); });
   }
 }
 

@@ -1,8 +1,11 @@
 #include "platform/window.hpp"
 
+#include <string>
 #include <string_view>
 
 #include "platform/gobject_ptr.hpp"
+#include "platform/log.hpp"
+#include "platform/own_origin.hpp"
 
 namespace platform {
 namespace {
@@ -41,7 +44,7 @@ struct AskContext {
 gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
   const auto& asking = *static_cast<const AskContext*>(data);
   const char* uri = webkit_web_view_get_uri(view);
-  bool ours = uri && std::string_view(uri).rfind(asking.origin + "/", 0) == 0;
+  bool ours = uri && is_own_address(uri, asking.origin);
   if (!ours || !WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     webkit_permission_request_deny(request);
     return TRUE;
@@ -68,6 +71,24 @@ gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* req
       held, [](gpointer data, GClosure*) { delete static_cast<GObjectPtr<WebKitPermissionRequest>*>(data); },
       GConnectFlags(0));
   gtk_widget_show(ask);
+  return TRUE;
+}
+
+// Neither the window nor any frame in it leaves our pages: a page of another origin would
+// share the view's message handler. Links out go to the desktop through the link opener
+// (the page hands them over), so a navigation away is refused, as is a new window.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer origin) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
+      navigation_stays_ours(uri, *static_cast<const std::string*>(origin)))
+    return FALSE;
+  std::string_view shown = uri ? std::string_view(uri).substr(0, 200) : std::string_view("an unnamed address");
+  log_line("refused to leave our pages for " + std::string(shown));
+  webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
@@ -109,6 +130,8 @@ Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext
   gtk_container_add(GTK_CONTAINER(w.window), GTK_WIDGET(w.view));
   // A page's window.close() (and a WebDriver session's end) closes the window.
   g_signal_connect_swapped(w.view, "close", G_CALLBACK(gtk_widget_destroy), w.window);
+  g_signal_connect_data(w.view, "decide-policy", G_CALLBACK(on_decide_policy), new std::string(origin),
+                        [](gpointer p, GClosure*) { delete static_cast<std::string*>(p); }, GConnectFlags(0));
   g_signal_connect_data(w.view, "permission-request", G_CALLBACK(on_permission_request),
                         new AskContext{w.window, origin, config.microphone_question},
                         [](gpointer p, GClosure*) { delete static_cast<AskContext*>(p); }, GConnectFlags(0));

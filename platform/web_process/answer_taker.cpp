@@ -19,39 +19,38 @@
 #include <string>
 #include <vector>
 
+#include "platform/gobject_ptr.hpp"
+#include "platform/own_origin.hpp"
 #include "platform/web_process/collection_hint.hpp"
 
 namespace {
 
+using platform::GBytesPtr;
+using Value = platform::GObjectPtr<JSCValue>;
+
 struct Arrived {
-  GBytes* text = nullptr;  // the answer's file, without its closing zero byte; null until it comes
+  GBytesPtr text;  // the answer's file, without its closing zero byte; null until it comes
   std::uint32_t parts_expected = 0;
   std::uint32_t parts_seen = 0;
-  std::vector<JSCValue*> parts;  // read as they came
-  bool unreadable = false;       // a part was not a JSON list
+  std::vector<Value> parts;  // read as they came
+  bool unreadable = false;   // a part was not a JSON list
 };
 
+// One for the whole web process, which it takes to hold one page: the frame signals below
+// never ask which page they come from. That holds because the program shows one view and
+// WebKit gives each view a process of its own; views sharing a process would need one each.
 struct Taker {
   std::string origin;    // only pages served from here get the function
   std::string property;  // the window property the bridge takes it from
   std::string hint_property;  // where the collection hint goes
-  std::map<std::uint64_t, Arrived> arrived;    // answers not yet taken
-  std::map<std::uint64_t, JSCValue*> waiting;  // takers that asked before their answer came
-  JSCContext* context = nullptr;               // the main frame's, where the function lives
-
-  static void drop(Arrived& a) {
-    if (a.text) g_bytes_unref(a.text);
-    for (JSCValue* p : a.parts) g_object_unref(p);
-    a = {};
-  }
+  std::map<std::uint64_t, Arrived> arrived;  // answers not yet taken
+  std::map<std::uint64_t, Value> waiting;    // takers that asked before their answer came
+  platform::GObjectPtr<JSCContext> context;  // the main frame's, where the function lives
 
   void clear() {
-    for (auto& [id, a] : arrived) drop(a);
-    for (auto& [id, fn] : waiting) g_object_unref(fn);
     arrived.clear();
     waiting.clear();
-    if (context) g_object_unref(context);
-    context = nullptr;
+    context.reset();
   }
 
   static bool complete(const Arrived& a) { return a.text && a.parts_seen == a.parts_expected; }
@@ -59,38 +58,28 @@ struct Taker {
   // resolve(text), or resolve(answer, parts) with the answer read and its list's parts.
   void hand(JSCValue* fn, Arrived& a) {
     gsize size = 0;
-    const auto* data = static_cast<const char*>(g_bytes_get_data(a.text, &size));
+    const auto* data = static_cast<const char*>(g_bytes_get_data(a.text.get(), &size));
     if (a.parts_seen == 0 || data[0] == '!') {
       // The text in the bridge's own form: an answer, or a refusal after a "!".
-      GBytes* text = g_bytes_new_from_bytes(a.text, 0, size - 1);
-      JSCValue* value = jsc_value_new_string_from_bytes(context, text);
-      g_bytes_unref(text);
-      call(fn, value, nullptr);
-      g_object_unref(value);
-      return drop(a);
+      GBytesPtr text(g_bytes_new_from_bytes(a.text.get(), 0, size - 1));
+      call(fn, Value::adopt(jsc_value_new_string_from_bytes(context.get(), text.get())), Value());
+      return;
     }
-    JSCValue* answer = a.unreadable ? nullptr : jsc_value_new_from_json(context, data);
+    auto answer = a.unreadable ? Value() : Value::adopt(jsc_value_new_from_json(context.get(), data));
     if (!answer) {
       // Never the answer without its parts: the call fails instead.
-      JSCValue* refusal = jsc_value_new_string(context, "!\"an answer arrived unreadable\"");
-      call(fn, refusal, nullptr);
-      g_object_unref(refusal);
-      return drop(a);
+      call(fn, Value::adopt(jsc_value_new_string(context.get(), "!\"an answer arrived unreadable\"")), Value());
+      return;
     }
-    GPtrArray* list = g_ptr_array_new();
-    for (JSCValue* p : a.parts) g_ptr_array_add(list, p);
-    JSCValue* parts = jsc_value_new_array_from_garray(context, list);
-    g_ptr_array_unref(list);
-    call(fn, answer, parts);
-    g_object_unref(parts);
-    g_object_unref(answer);
-    drop(a);
+    std::unique_ptr<GPtrArray, decltype(&g_ptr_array_unref)> list(g_ptr_array_new(), &g_ptr_array_unref);
+    for (const Value& p : a.parts) g_ptr_array_add(list.get(), p.get());
+    call(fn, answer, Value::adopt(jsc_value_new_array_from_garray(context.get(), list.get())));
   }
 
-  static void call(JSCValue* fn, JSCValue* first, JSCValue* second) {
-    JSCValue* r = second ? jsc_value_function_call(fn, JSC_TYPE_VALUE, first, JSC_TYPE_VALUE, second, G_TYPE_NONE)
-                         : jsc_value_function_call(fn, JSC_TYPE_VALUE, first, G_TYPE_NONE);
-    if (r) g_object_unref(r);
+  static void call(JSCValue* fn, const Value& first, const Value& second) {
+    Value ignored = Value::adopt(
+        second ? jsc_value_function_call(fn, JSC_TYPE_VALUE, first.get(), JSC_TYPE_VALUE, second.get(), G_TYPE_NONE)
+               : jsc_value_function_call(fn, JSC_TYPE_VALUE, first.get(), G_TYPE_NONE));
   }
 
   // Hands the answer when both it and its taker are here.
@@ -98,11 +87,11 @@ struct Taker {
     auto a = arrived.find(id);
     auto w = waiting.find(id);
     if (a == arrived.end() || w == waiting.end() || !complete(a->second)) return;
-    JSCValue* fn = w->second;
+    Value fn = std::move(w->second);
     waiting.erase(w);
-    hand(fn, a->second);
+    Arrived answer = std::move(a->second);
     arrived.erase(a);
-    g_object_unref(fn);
+    hand(fn.get(), answer);
   }
 };
 
@@ -116,7 +105,7 @@ void unmap(gpointer data) {
 
 // The memory file's bytes, mapped read-only and ending in a zero byte (counted in the
 // bytes' size); null when it is not such a sealed file.
-GBytes* map_file(int fd) {
+GBytesPtr map_file(int fd) {
   struct stat st {};
   int seals = fcntl(fd, F_GET_SEALS);
   const int needed = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW;
@@ -128,7 +117,7 @@ GBytes* map_file(int fd) {
     munmap(p, size);
     return nullptr;
   }
-  return g_bytes_new_with_free_func(p, size, unmap, new std::pair<void*, std::size_t>(p, size));
+  return GBytesPtr(g_bytes_new_with_free_func(p, size, unmap, new std::pair<void*, std::size_t>(p, size)));
 }
 
 gboolean on_user_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
@@ -144,29 +133,20 @@ gboolean on_user_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
   g_variant_get(params, "(tu)", &id, &parts);
   int fd = g_unix_fd_list_get(fds, 0, nullptr);
   if (fd < 0) return TRUE;
-  GBytes* bytes = map_file(fd);
+  GBytesPtr bytes = map_file(fd);
   close(fd);
-  if (!bytes) return TRUE;
-  if (!taker.context) {
-    g_bytes_unref(bytes);
-    return TRUE;
-  }
+  if (!bytes || !taker.context) return TRUE;
   Arrived& a = taker.arrived[id];
   if (whole) {
-    if (a.text) g_bytes_unref(a.text);
-    a.text = bytes;
+    a.text = std::move(bytes);
     a.parts_expected = parts;
   } else {
     // Read now, while the host makes the rest.
-    JSCValue* list = jsc_value_new_from_json(taker.context, static_cast<const char*>(g_bytes_get_data(bytes, nullptr)));
-    g_bytes_unref(bytes);
+    auto list = Value::adopt(
+        jsc_value_new_from_json(taker.context.get(), static_cast<const char*>(g_bytes_get_data(bytes.get(), nullptr))));
     ++a.parts_seen;
-    if (list && jsc_value_is_array(list)) {
-      a.parts.push_back(list);
-    } else {
-      a.unreadable = true;
-      if (list) g_object_unref(list);
-    }
+    if (list && jsc_value_is_array(list.get())) a.parts.push_back(std::move(list));
+    else a.unreadable = true;
   }
   taker.settle(id);
   return TRUE;
@@ -176,30 +156,37 @@ gboolean on_user_message(WebKitWebPage*, WebKitUserMessage* message, gpointer) {
 void take(double number, JSCValue* resolve, gpointer) {
   auto id = static_cast<std::uint64_t>(number);
   if (!taker.context || !jsc_value_is_function(resolve) || taker.waiting.count(id)) return;
-  taker.waiting[id] = JSC_VALUE(g_object_ref(resolve));
+  taker.waiting[id] = Value::share(resolve);
   taker.settle(id);
 }
 
-bool is_ours(const char* uri) {
-  if (!uri) return false;
-  std::string u(uri);
-  return u == taker.origin || u.rfind(taker.origin + "/", 0) == 0;
+// Calls reach the host only from the main frame of our own pages: every other document (a
+// frame, or a page of another origin) loses its way to the message handlers before its
+// scripts run. The host cannot tell frames apart; here each one is seen. `window.webkit`
+// cannot be removed (it is fixed on the window), but its accessor of the handlers can, on
+// the document's own prototype, which no other document shares.
+void keep_from_calling(WebKitFrame* frame, WebKitScriptWorld* world) {
+  auto context = platform::GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  static const char kRemove[] =
+      "(() => { const ns = window.webkit; if (ns) delete Object.getPrototypeOf(ns).messageHandlers; })()";
+  Value ignored = Value::adopt(jsc_context_evaluate(context.get(), kRemove, -1));
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFrame* frame, gpointer) {
-  if (!webkit_frame_is_main_frame(frame)) return;
+  const char* uri = webkit_frame_get_uri(frame);
+  const bool ours = uri && platform::is_own_address(uri, taker.origin);
+  if (!webkit_frame_is_main_frame(frame)) return keep_from_calling(frame, world);
   // A new document: what the last one did not take is dropped with it.
   taker.clear();
   web_process::withdraw_collection_hint();
-  if (!is_ours(webkit_frame_get_uri(frame))) return;
-  taker.context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* fn = jsc_value_new_function(taker.context, nullptr, G_CALLBACK(take), nullptr, nullptr, G_TYPE_NONE, 2,
-                                        G_TYPE_DOUBLE, JSC_TYPE_VALUE);
-  JSCValue* window = jsc_context_get_global_object(taker.context);
-  jsc_value_object_define_property_data(window, taker.property.c_str(), JSC_VALUE_PROPERTY_CONFIGURABLE, fn);
-  g_object_unref(window);
-  g_object_unref(fn);
-  web_process::offer_collection_hint(frame, world, taker.context, taker.hint_property);
+  if (!ours) return keep_from_calling(frame, world);
+  taker.context = platform::GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
+  auto fn = Value::adopt(jsc_value_new_function(taker.context.get(), nullptr, G_CALLBACK(take), nullptr, nullptr,
+                                                G_TYPE_NONE, 2, G_TYPE_DOUBLE, JSC_TYPE_VALUE));
+  auto window = Value::adopt(jsc_context_get_global_object(taker.context.get()));
+  jsc_value_object_define_property_data(window.get(), taker.property.c_str(), JSC_VALUE_PROPERTY_CONFIGURABLE,
+                                        fn.get());
+  web_process::offer_collection_hint(frame, world, taker.context.get(), taker.hint_property);
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {

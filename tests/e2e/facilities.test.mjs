@@ -186,6 +186,26 @@ test("a link opening in a new window reaches the desktop's default handler", asy
     assert.equal(fs.readFileSync(record, "utf8"), "https://example.org/download\n");
     const refused = await session.invoke("plugin:shell|open", { path: "file:///etc/passwd" });
     assert.equal(refused.ok, false);
+
+    // Long links are answered with their length, and the program goes on answering.
+    for (const size of [100 * 1000, 1000 * 1000]) {
+      const long = await session.execute(
+        `return window.__QUORVANE__.invoke("plugin:shell|open", { path: "https://example.org/" + "a".repeat(${size - 20}) })
+           .then((v) => ({ ok: true, v }), (e) => ({ ok: false, e: String(e) }))`,
+      );
+      assert.deepEqual(long, { ok: false, e: `address too long to be opened: ${size} bytes, at most 32768` });
+    }
+    // Clicked, as a note's link would be: the page's catch takes the refusal.
+    await session.execute(`
+      const a = document.createElement("a");
+      a.id = "long"; a.target = "_blank"; a.textContent = "long";
+      a.href = "https://example.org/" + "b".repeat(1000 * 1000);
+      a.style.cssText = "position:fixed;top:200px;left:10px;z-index:99999;background:#fff";
+      document.body.appendChild(a);`);
+    await session.click(await session.find("#long"));
+    const alive = await session.invoke("plugin:sql|select", { db: "sqlite:quorvane.db", query: "SELECT 1 AS one", values: [] });
+    assert.deepEqual(alive, { ok: true, value: [{ one: 1 }] });
+    assert.equal(fs.readFileSync(record, "utf8"), "https://example.org/download\n", "no long link reached the handler");
   } finally {
     await app.close();
   }

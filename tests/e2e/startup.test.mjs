@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import http from "node:http";
-import { launchApp, startProduct, closeWindowNamed, waitForWindow, makeHome, saveScreenshot, repoRoot, waitForApp, waitUntil } from "./lib/app.mjs";
+import { launchApp, startProduct, closeWindowNamed, waitForWindow, makeHome, saveScreenshot, repoRoot, waitUntil } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
 
 let app;
@@ -95,26 +95,25 @@ test("page files are served from memory with their media types", async () => {
   assert.ok(scripts.length >= 1);
 });
 
-test("a page of another origin gets no page API and its calls are refused", async () => {
+test("the window never leaves our origin: a page of another origin is not even asked for", async () => {
   const { session } = app;
-  const server = http.createServer((_req, res) => {
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    requests.push(req.url);
     res.writeHead(200, { "Content-Type": "text/html" });
     res.end("<!doctype html><title>elsewhere</title><p>elsewhere</p>");
   });
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  const elsewhere = `http://127.0.0.1:${server.address().port}/`;
   try {
-    await session.cmd("POST", "/url", { url: `http://127.0.0.1:${server.address().port}/` });
-    assert.equal(await session.title(), "elsewhere");
-    assert.equal(await session.execute("return typeof window.__QUORVANE__"), "undefined");
-    const answer = await session.executeAsync(`const done = arguments[0];
-      window.webkit.messageHandlers.quorvane.postMessage({ cmd: "get_app_version", args: "{}", key: "" })
-        .then((v) => done("answered " + v), () => done("refused"));
-      setTimeout(() => done("no answer"), 1500);`);
-    assert.ok(!answer.includes("1.0.0"), answer);
+    await session.execute("window.__stayed = true; location.href = arguments[0];", [elsewhere]);
+    await session.waitFor(() => app.logs().includes(`refused to leave our pages for ${elsewhere}`), 0, "the refusal in the log");
+    assert.equal(await session.url(), "quorvane://localhost/index.html");
+    assert.equal(await session.execute("return window.__stayed === true && typeof window.__QUORVANE__"), "object");
+    assert.equal(await session.title(), "Quorvane");
+    assert.deepEqual(requests, []);
   } finally {
     server.close();
-    await session.cmd("POST", "/url", { url: "quorvane://localhost/index.html" });
-    await waitForApp(session);
   }
 });
 

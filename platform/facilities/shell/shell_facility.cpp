@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <memory>
+#include <string>
 
 #include "platform/args.hpp"
 #include "platform/facilities/shell/open_rule.hpp"
@@ -30,6 +31,11 @@ bool ShellFacility::handle(const std::string& command, Invocation& call) {
   auto path = take_text_arg(call, "path");
   if (!path) {
     call.respond.reject(path.error());
+    return true;
+  }
+  if (path.value().size() > kMaxOpenAddressBytes) {
+    call.respond.reject("address too long to be opened: " + std::to_string(path.value().size()) + " bytes, at most " +
+                        std::to_string(kMaxOpenAddressBytes));
     return true;
   }
   if (!shell_open_allowed(path.value())) {

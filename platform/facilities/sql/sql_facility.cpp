@@ -9,6 +9,7 @@
 #include "platform/facilities/sql/migrator.hpp"
 #include "platform/facilities/sql/sql_pool.hpp"
 #include "platform/os_error.hpp"
+#include "platform/paths.hpp"
 #include "platform/runtime.hpp"
 
 namespace platform {
@@ -50,11 +51,13 @@ Result<std::unique_ptr<SqlConnection>> SqlFacility::State::connect(
   using R = Result<std::unique_ptr<SqlConnection>>;
   auto colon = url.find(':');
   if (colon == std::string::npos || url.substr(0, colon) != "sqlite") return R::err("invalid connection url: " + url);
+  const std::string name = url.substr(colon + 1);
+  if (auto outside = name_outside_folder(name)) return R::err("invalid database name: " + *outside);
   if (!config_dir) return R::err("unable to determine the application configuration directory");
   std::error_code ec;
   std::filesystem::create_directories(*config_dir, ec);
   if (ec) return R::err("failed to create the configuration directory " + config_dir->string() + ": " + os_error(ec));
-  return SqlConnection::open(*config_dir / url.substr(colon + 1));
+  return SqlConnection::open(*config_dir / name);
 }
 
 Result<std::shared_ptr<SqlPool>> SqlFacility::State::open(const std::string& url,

@@ -4,6 +4,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/facilities/store/store.hpp"
 #include "platform/facilities/store/store_file.hpp"
+#include "platform/paths.hpp"
 
 namespace platform {
 
@@ -22,16 +23,11 @@ struct StoreFacility::Registry {
 
 namespace {
 
-// A relative name is taken in the data directory; both spellings of one file are one store.
+// A name is taken in the data directory and stays inside it; both spellings of one file are one store.
 Result<std::filesystem::path> resolve(const std::string& name, const std::optional<std::filesystem::path>& data_dir) {
-  // A NUL would cut the name short and open another file than the one named.
-  if (name.find('\0') != std::string::npos) return Result<std::filesystem::path>::err("the file name contains a NUL character");
-  std::filesystem::path path(name);
-  if (path.is_relative()) {
-    if (!data_dir) return Result<std::filesystem::path>::err("unable to determine the application data directory");
-    path = *data_dir / path;
-  }
-  return Result<std::filesystem::path>::ok(path.lexically_normal());
+  if (auto outside = name_outside_folder(name)) return Result<std::filesystem::path>::err(*outside);
+  if (!data_dir) return Result<std::filesystem::path>::err("unable to determine the application data directory");
+  return Result<std::filesystem::path>::ok((*data_dir / name).lexically_normal());
 }
 
 bool regular_file_at(const std::filesystem::path& file) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -57,6 +58,43 @@ TEST(Runtime, AThrowingTaskEndsOnlyItself) {
   runtime.spawn([&] { after++; });
   runtime.shutdown();
   EXPECT_EQ(after.load(), 1);
+}
+
+// What a task holds may still use the runtime as it goes (a store's destructor cancels its
+// timer), so shutdown must not return before the task's captures are gone. The capture's
+// destructor waits, up to a limit, for shutdown to return: it must find that it has not.
+TEST(Runtime, ShutdownWaitsUntilATasksCapturesAreReleased) {
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool shutdown_returned = false;
+    bool released = false;
+    bool released_after_shutdown = false;
+  };
+  struct Capture {
+    std::shared_ptr<Shared> shared;
+    ~Capture() {
+      if (!shared) return;
+      std::unique_lock lock(shared->mutex);
+      shared->released_after_shutdown = shared->changed.wait_for(lock, 2s, [&] { return shared->shutdown_returned; });
+      shared->released = true;
+      shared->changed.notify_all();
+    }
+  };
+  auto shared = std::make_shared<Shared>();
+  {
+    platform::Runtime runtime(1);
+    auto capture = std::make_shared<Capture>();
+    capture->shared = shared;
+    runtime.spawn([capture = std::move(capture)] {});
+    runtime.shutdown();
+    std::lock_guard lock(shared->mutex);
+    shared->shutdown_returned = true;
+    shared->changed.notify_all();
+  }
+  std::unique_lock lock(shared->mutex);
+  ASSERT_TRUE(shared->changed.wait_for(lock, 60s, [&] { return shared->released; }));
+  EXPECT_FALSE(shared->released_after_shutdown) << "the task's captures outlived the runtime's shutdown";
 }
 
 }  // namespace

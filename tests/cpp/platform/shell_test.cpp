@@ -4,7 +4,10 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/facilities/shell/open_rule.hpp"
 #include "platform/facilities/shell/shell_facility.hpp"
@@ -31,6 +34,48 @@ TEST(ShellOpenRule, RefusesEverythingElse) {
                               "data:text/html,x", "sms:123", "/usr/bin/xterm", "https//example.org"}) {
     EXPECT_FALSE(platform::shell_open_allowed(address)) << address;
   }
+}
+
+// The rule was once this pattern, searched with std::regex; the scan must answer as it did.
+// Short texts only: the matcher recurses once per character.
+TEST(ShellOpenRule, AnswersAsThePatternItReplacedDid) {
+  const std::regex old_rule(R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)", std::regex::ECMAScript);
+  const std::vector<std::string> heads = {"", "mailto:", "tel:", "http://", "https://", "http:/", "https:",
+                                          "Mailto:", "telx:", "https//", "ftp://", " http://", "mailto:tel:"};
+  const std::vector<std::string> pieces = {"", "a", "Z", "9", "_", "-", ".", "\n", "\r", std::string(1, '\0'),
+                                           "\xc3\xa9", "\t", " ", "/", "ab", "a\n", "a\r\n", "_x", "\xff"};
+  std::size_t cases = 0;
+  for (const auto& head : heads)
+    for (const auto& first : pieces)
+      for (const auto& second : pieces)
+        for (const auto& third : {std::string(), std::string("x"), std::string("\n")}) {
+          const std::string address = head + first + second + third;
+          EXPECT_EQ(platform::shell_open_allowed(address), std::regex_search(address, old_rule)) << address;
+          ++cases;
+        }
+  EXPECT_GT(cases, 10000u);
+}
+
+// Long addresses are answered by the length check, and the scan alone stays cheap on them too.
+TEST(ShellOpenRule, LongAddressesAreScannedWithoutDepth) {
+  const std::string long_address = "https://example.org/" + std::string(4u << 20, 'a');
+  EXPECT_TRUE(platform::shell_open_allowed(long_address));
+  EXPECT_FALSE(platform::shell_open_allowed("file:///" + std::string(4u << 20, 'a')));
+}
+
+TEST(ShellFacility, AddressLongerThanTheLimitIsRefusedWithItsLength) {
+  platform::ShellFacility shell;
+  for (std::size_t size : {std::size_t{32769}, std::size_t{100} * 1000, std::size_t{1000} * 1000}) {
+    const std::string address = "https://example.org/" + std::string(size - 20, 'a');
+    auto a = call(shell, "open", {{"path", address}});
+    ASSERT_TRUE(a.settled);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.payload, "address too long to be opened: " + std::to_string(size) + " bytes, at most 32768");
+  }
+  // At the limit the rule decides: a foreign scheme is refused by it, not by the length.
+  const std::string foreign = "file:///" + std::string(platform::kMaxOpenAddressBytes - 8, 'a');
+  ASSERT_EQ(foreign.size(), 32768u);
+  EXPECT_EQ(call(shell, "open", {{"path", foreign}}).payload, "address not allowed to be opened: " + foreign);
 }
 
 TEST(ShellFacility, RefusedAddressIsAnsweredWithoutOpeningAnything) {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/facilities/sql/sql_facility.hpp"
 #include "support/sql_raw_db.hpp"
@@ -46,6 +48,38 @@ TEST_F(SqlOpening, ConnectionStringsThatAreNotSqliteAreRefused) {
     EXPECT_EQ(a.payload, "invalid connection url: " + url);
   }
   EXPECT_FALSE(std::filesystem::exists(xdg_.config_dir()));
+}
+
+// Every file below the test's root: a refused name must leave none anywhere.
+std::vector<std::filesystem::path> files_below(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) found.push_back(entry.path());
+  return found;
+}
+
+TEST_F(SqlOpening, NamesOutsideTheConfigurationFolderAreRefusedAndNothingIsWritten) {
+  auto sql = start();
+  const auto before = files_below(xdg_.root());
+  const std::string absolute = (xdg_.root() / "outside.db").string();
+  const std::string with_nul("sqlite:a\0b.db", 13);
+  const std::pair<std::string, std::string> cases[] = {
+      {"sqlite:" + absolute, "invalid database name: the file name is an absolute path: " + absolute},
+      {"sqlite:../../outside.db", "invalid database name: the file name leaves its folder: ../../outside.db"},
+      {"sqlite:notes/../../outside.db", "invalid database name: the file name leaves its folder: notes/../../outside.db"},
+      {"sqlite:..", "invalid database name: the file name leaves its folder: .."},
+      {with_nul, "invalid database name: the file name contains a NUL character"},
+  };
+  for (const auto& [url, refusal] : cases) {
+    Answer a = call(*sql, "load", {{"db", url}});
+    EXPECT_FALSE(a.ok) << url;
+    EXPECT_EQ(a.payload, refusal);
+    EXPECT_EQ(select(*sql, url, "SELECT 1").payload, "database " + url + " not loaded");
+  }
+  EXPECT_EQ(files_below(xdg_.root()), before);
+  EXPECT_FALSE(std::filesystem::exists(xdg_.config_dir()));
+  // Names that only look like climbing stay inside.
+  ASSERT_TRUE(call(*sql, "load", {{"db", "sqlite:..notes.db"}}).ok);
+  EXPECT_TRUE(std::filesystem::is_regular_file(xdg_.config_dir() / "..notes.db"));
 }
 
 TEST_F(SqlOpening, StatementsWithoutAnOpenDatabaseAreRefused) {

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/facilities/store/store_facility.hpp"
 #include "platform/facilities/store/store_file.hpp"
@@ -58,7 +60,6 @@ TEST_F(StoreFacilityTest, OneStoreAndResourceIdPerFile) {
   EXPECT_TRUE(a.is_number_unsigned());
   EXPECT_EQ(load("settings.json"), a);
   EXPECT_EQ(load("./settings.json"), a);
-  EXPECT_EQ(load((xdg_.data_dir() / "settings.json").string()), a);
   Json b = load("graph.json");
   EXPECT_NE(b, a);
   EXPECT_EQ(call(store_, "get_store", {{"path", "graph.json"}}).json(), b);
@@ -121,6 +122,30 @@ TEST_F(StoreFacilityTest, BadCallsAreRefused) {
   EXPECT_FALSE(on(rid, "reload").ok);
 }
 
+TEST_F(StoreFacilityTest, PathsOutsideTheDataFolderAreRefusedAndNothingIsWritten) {
+  auto files_below = [](const std::filesystem::path& root) {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) found.push_back(entry.path());
+    return found;
+  };
+  std::filesystem::create_directories(xdg_.data_dir());
+  const auto before = files_below(xdg_.root());
+  const std::string absolute = (xdg_.root() / "outside.json").string();
+  const std::string inside_but_absolute = (xdg_.data_dir() / "settings.json").string();
+  const std::pair<std::string, std::string> cases[] = {
+      {absolute, "the file name is an absolute path: " + absolute},
+      {inside_but_absolute, "the file name is an absolute path: " + inside_but_absolute},
+      {"../outside.json", "the file name leaves its folder: ../outside.json"},
+      {"a/../../outside.json", "the file name leaves its folder: a/../../outside.json"},
+      {std::string("a\0b.json", 8), "the file name contains a NUL character"},
+  };
+  for (const auto& [path, refusal] : cases) {
+    EXPECT_EQ(call(store_, "load", {{"path", path}}).payload, refusal);
+    EXPECT_EQ(call(store_, "get_store", {{"path", path}}).payload, refusal);
+  }
+  EXPECT_EQ(files_below(xdg_.root()), before);
+}
+
 TEST_F(StoreFacilityTest, MissingOrMalformedFilesOpenEmpty) {
   const char* texts[] = {"{not json", "[1,2]", "\"text\"", "", "{\"a\":1,}"};
   int i = 0;
@@ -172,6 +197,23 @@ TEST_F(StoreFacilityTest, EveryOpenedStoreIsWrittenAtExit) {
   EXPECT_EQ(read_file(xdg_.data_dir() / "nested/dir/settings.json"), "{}");
   EXPECT_EQ(read_file(xdg_.data_dir() / "graph.json"),
             "{\n  \"graphPositions\": {\n    \"n1\": {\n      \"x\": 1,\n      \"y\": 2\n    }\n  }\n}");
+}
+
+// Kept by a dotfile manager: settings.json is a link into its repository.
+TEST_F(StoreFacilityTest, ALinkedSettingsFileStaysALinkAndItsTargetGetsTheChange) {
+  const auto repo = xdg_.root() / "dotfiles";
+  write(repo / "settings.json", "{\n  \"theme\": \"dark\"\n}");
+  std::filesystem::create_directories(xdg_.data_dir());
+  const auto link = xdg_.data_dir() / "settings.json";
+  std::filesystem::create_symlink(repo / "settings.json", link);
+  Json rid = load("settings.json");
+  EXPECT_EQ(on(rid, "get", {{"key", "theme"}}).payload, R"(["dark",true])");
+  ASSERT_TRUE(on(rid, "set", {{"key", "theme"}, {"value", "light"}}).ok);
+  Answer saved = on(rid, "save");
+  ASSERT_TRUE(saved.ok) << saved.payload;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), repo / "settings.json");
+  EXPECT_EQ(read_file(repo / "settings.json"), "{\n  \"theme\": \"light\"\n}");
 }
 
 TEST_F(StoreFacilityTest, AFailedWriteLeavesTheOldFileWhole) {
