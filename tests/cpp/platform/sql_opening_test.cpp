@@ -239,4 +239,44 @@ TEST_F(SqlOpening, AReopeningKeepsTheAnswersThatStillHold) {
   }
 }
 
+// A sync tool or a restore puts another file at the address while the program runs: the next
+// opening starts with nothing of the replaced file's, and a file made anew gets its tables.
+TEST_F(SqlOpening, AReopeningOfAnotherFileKeepsNothing) {
+  const std::string query = "SELECT x FROM a ORDER BY x";
+  for (bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "renamed over");
+    std::filesystem::remove_all(xdg_.config_dir());
+    auto sql = start();
+    ASSERT_TRUE(call(*sql, "load", {{"db", kUrl}}).ok);
+    ASSERT_TRUE(call(*sql, "execute", {{"db", kUrl}, {"query", "INSERT INTO a VALUES ('old')"}, {"values", Json::array()}}).ok);
+    auto kept = [&](const std::string& tag) {
+      Answer a = call(*sql, "select", {{"db", kUrl}, {"query", query}, {"values", Json::array()}, {"keptTag", tag}});
+      EXPECT_TRUE(a.ok) << a.payload;
+      return a.ok ? a.json() : Json::object();
+    };
+    Json first = kept("");
+    ASSERT_EQ(first["rows"].dump(), R"([{"x":"old"}])");
+    std::string tag = first["tag"];
+    if (deleted) {
+      std::filesystem::remove(file());
+    } else {
+      auto other = xdg_.config_dir() / "other.db";
+      ASSERT_EQ(RawDb(other).exec("CREATE TABLE a (x TEXT); INSERT INTO a VALUES ('new')"), "");
+      std::filesystem::rename(other, file());
+    }
+    ASSERT_TRUE(call(*sql, "load", {{"db", kUrl}}).ok);
+    Json again = kept(tag);
+    EXPECT_EQ(again["rows"].dump(), deleted ? "[]" : R"([{"x":"new"}])");
+    EXPECT_NE(again["tag"], tag);
+    Answer write = call(*sql, "execute", {{"db", kUrl}, {"query", "INSERT INTO a VALUES ('written')"}, {"values", Json::array()}});
+    EXPECT_TRUE(write.ok) << write.payload;
+    sql->on_exit();
+    RawDb db(file());
+    EXPECT_EQ(db.scalar("SELECT group_concat(x) FROM (SELECT x FROM a ORDER BY x)"), deleted ? "written" : "new,written");
+    if (deleted) {
+      EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM _schema_migrations"), "1,2");
+    }
+  }
+}
+
 }  // namespace
