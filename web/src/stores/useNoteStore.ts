@@ -2,7 +2,7 @@ import { create } from "zustand";
 import { keptDatabase } from "@/lib/sql";
 import { noteFromRow, type Note, type NoteRow } from "@/lib/note";
 import { errorText, nowIso } from "@/lib/utils";
-import { dashboardCounts, RECENT_COUNT } from "@/features/dashboard/dashboardCounts";
+import { dashboardCounts, RECENT_COUNT } from "@/lib/dashboardCounts";
 import { buildNoteInsert, buildNoteUpdate, DELETE_NOTE, SELECT_NOTES } from "./noteStatements";
 
 // One opening for the life of the page; a failed opening stays failed until the page reloads.

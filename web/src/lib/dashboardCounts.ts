@@ -1,4 +1,4 @@
-import type { Note } from "@/lib/note";
+import type { Note } from "./note";
 
 export const WEEK_MS = 604_800_000;
 export const RECENT_COUNT = 5;
