@@ -169,6 +169,28 @@ describe("KnowledgeGraph", () => {
     expect(node("note-c")).not.toBeNull();
   });
 
+  it("starts afresh on every load, also one whose rows are unchanged: items hidden with Delete return, the selection stays", async () => {
+    await mount();
+    await click(node("tag-ml"));
+    for (const type of ["keydown", "keyup"]) {
+      await act(async () => {
+        document.dispatchEvent(new KeyboardEvent(type, { key: "Delete", code: "Delete", bubbles: true }));
+      });
+      await settle();
+    }
+    expect(node("tag-ml")).toBeNull();
+    expect(native.callsOf("plugin:sql|execute")).toEqual([]);
+    await click(node("note-b"));
+    // What a load with unchanged rows hands over: a new list of the same records.
+    await act(async () => {
+      useNoteStore.setState((s) => ({ notes: [...s.notes], loads: s.loads + 1 }));
+    });
+    await settle();
+    expect(node("tag-ml")).not.toBeNull();
+    expect(node("note-b")!.classList.contains("selected")).toBe(true);
+    expect($(".graph-side-panel")?.textContent).toContain("Beta");
+  });
+
   it("deletes a selected note with the delete button, and only a note", async () => {
     await mount();
     await click(node("tag-ml"));

@@ -39,7 +39,7 @@ import { loadGraphPositions } from "./graphPositions";
 import { PositionsBook } from "./positionsBook";
 import { noteOfNode, planConnection, planRemove } from "./graphActions";
 import { GraphNode } from "./GraphNode";
-import { withMeasurements } from "./handOver";
+import { withMeasurements, withSelection } from "./handOver";
 import { GraphSidePanel } from "./GraphSidePanel";
 import { LargeGraphLayer } from "./LargeGraphLayer";
 import { LargeMiniMap } from "./LargeMiniMap";
@@ -105,12 +105,14 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   const [panelOpen, setPanelOpen] = useState(false);
   const [panelNote, setPanelNote] = useState<Note | null>(null);
 
-  // The periodic reload replaces the notes list even when nothing changed; the model follows
-  // only what it reads, so an unchanged list neither rebuilds it nor disturbs the working lists.
+  // Every load starts the model afresh, the periodic one included (items hidden with Delete come
+  // back); between loads it follows only what it reads, so a change to other fields of a note
+  // neither rebuilds it nor disturbs the working lists.
+  const loads = useNoteStore((s) => s.loads);
   const fingerprint = useMemo(() => notesFingerprint(notes), [notes]);
   const model = useMemo(
     () => buildGraphModel(notes, positions, light),
-    [fingerprint, positions, light], // the fingerprint stands for `notes`
+    [fingerprint, loads, positions, light], // the fingerprint stands for `notes`
   );
 
   const large = useLargeGraph(model.compact, selectedNodeId, selectedEdgeId);
@@ -143,9 +145,9 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   useEffect(() => {
     if (!positionsLoaded || !openRef.current) return;
     try {
-      const next = withMeasurements(large ? large.lifted : model.initialNodes, latest.current.nodes);
-      setNodes(next);
-      setEdges(large ? NO_EDGES : model.initialEdges);
+      const { nodes: shown, edges: shownEdges } = latest.current;
+      setNodes(withSelection(withMeasurements(large ? large.lifted : model.initialNodes, shown), shown));
+      setEdges(large ? NO_EDGES : withSelection(model.initialEdges, shownEdges));
       if (!fittedWithPositions.current) {
         fittedWithPositions.current = true;
         setFitRequest((n) => n + 1);
