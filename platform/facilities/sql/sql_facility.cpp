@@ -28,7 +28,8 @@ struct SqlFacility::State {
   Result<std::filesystem::path> locate(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
   // Closes the open pool of `url` when `found` is not the file it opened: it must not hand its
   // answers on, and its log must be written back and gone before a connection to the new file
-  // opens, since both would take the log and its index by the same path.
+  // opens, since both would take the log and its index by the same path. Statements sent while
+  // it closes are refused as not loaded.
   void retire_other_file(const std::string& url, const std::optional<FileIdentity>& found);
   // The whole opening; answers the pool it replaced (or none), still to be closed.
   Result<std::shared_ptr<SqlPool>> open(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
