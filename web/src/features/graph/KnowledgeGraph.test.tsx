@@ -149,11 +149,11 @@ describe("KnowledgeGraph", () => {
     expect(panel()).toBeNull();
   });
 
-  it("is not disturbed by a reload that leaves the model as it was", async () => {
+  it("is not disturbed by a change to fields of the notes it does not read", async () => {
     await mount();
     await click(node("note-a"));
     expect(node("note-a")!.classList.contains("selected")).toBe(true);
-    // The 15 s reload hands a new list of equal notes; only fields the graph does not read differ.
+    // A write through the store hands a new list; only fields the graph does not read differ.
     await act(async () => {
       useNoteStore.setState({ notes: useNoteStore.getState().notes.map((n) => ({ ...n, updated_at: "later" })) });
     });
