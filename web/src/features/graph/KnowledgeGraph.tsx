@@ -105,14 +105,15 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   const [panelOpen, setPanelOpen] = useState(false);
   const [panelNote, setPanelNote] = useState<Note | null>(null);
 
-  // Every load starts the model afresh, the periodic one included (items hidden with Delete come
-  // back); between loads it follows only what it reads, so a change to other fields of a note
-  // neither rebuilds it nor disturbs the working lists.
+  // The model follows only what it reads: the same fields give the same model, so a list of
+  // equal notes neither rebuilds it (nor lays a large graph out again) nor, between loads,
+  // disturbs the working lists. Every load hands it over afresh, the periodic one included,
+  // so items hidden with Delete come back.
   const loads = useNoteStore((s) => s.loads);
   const fingerprint = useMemo(() => notesFingerprint(notes), [notes]);
   const model = useMemo(
     () => buildGraphModel(notes, positions, light),
-    [fingerprint, loads, positions, light], // the fingerprint stands for `notes`
+    [fingerprint, positions, light], // the fingerprint stands for `notes`
   );
 
   const large = useLargeGraph(model.compact, selectedNodeId, selectedEdgeId);
@@ -155,7 +156,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     } catch (error) {
       console.error("Graph update failed:", error);
     }
-  }, [model, large?.lifted, positionsLoaded, setNodes, setEdges]); // `large` follows `model`
+  }, [model, large?.lifted, positionsLoaded, loads, setNodes, setEdges]); // `large` follows `model`
 
   // The component can only fit the nodes it has; a large graph is fitted to its drawing.
   const fitAll = useCallback(() => {
