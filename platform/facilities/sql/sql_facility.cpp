@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/args.hpp"
+#include "platform/facilities/sql/file_identity.hpp"
 #include "platform/facilities/sql/migrator.hpp"
 #include "platform/facilities/sql/sql_pool.hpp"
 #include "platform/os_error.hpp"
@@ -17,12 +18,20 @@ namespace platform {
 struct SqlFacility::State {
   std::mutex pending_mutex;  // held while a file is opened and its migration list applied
   std::map<std::string, std::vector<Migration>> pending;
+  // The lists already taken: a file made anew under the same address (the old one deleted)
+  // gets its tables again.
+  std::map<std::string, std::vector<Migration>> taken;
 
   std::mutex registry_mutex;
   std::map<std::string, std::shared_ptr<SqlPool>> registry;
 
-  // Opening steps 1 to 5: the connection, or the error text.
-  Result<std::unique_ptr<SqlConnection>> connect(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
+  // The file an address names, or the error text.
+  Result<std::filesystem::path> locate(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
+  // Closes the open pool of `url` when `found` is not the file it opened: it must not hand its
+  // answers on, and its log must be written back and gone before a connection to the new file
+  // opens, since both would take the log and its index by the same path. Statements sent while
+  // it closes are refused as not loaded.
+  void retire_other_file(const std::string& url, const std::optional<FileIdentity>& found);
   // The whole opening; answers the pool it replaced (or none), still to be closed.
   Result<std::shared_ptr<SqlPool>> open(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
 };
@@ -46,9 +55,9 @@ void answer_tagged(const Responder& respond, const SelectAnswer& answer) {
 
 }  // namespace
 
-Result<std::unique_ptr<SqlConnection>> SqlFacility::State::connect(
-    const std::string& url, const std::optional<std::filesystem::path>& config_dir) {
-  using R = Result<std::unique_ptr<SqlConnection>>;
+Result<std::filesystem::path> SqlFacility::State::locate(const std::string& url,
+                                                         const std::optional<std::filesystem::path>& config_dir) {
+  using R = Result<std::filesystem::path>;
   auto colon = url.find(':');
   if (colon == std::string::npos || url.substr(0, colon) != "sqlite") return R::err("invalid connection url: " + url);
   const std::string name = url.substr(colon + 1);
@@ -57,28 +66,48 @@ Result<std::unique_ptr<SqlConnection>> SqlFacility::State::connect(
   std::error_code ec;
   std::filesystem::create_directories(*config_dir, ec);
   if (ec) return R::err("failed to create the configuration directory " + config_dir->string() + ": " + os_error(ec));
-  return SqlConnection::open(*config_dir / name);
+  return R::ok(*config_dir / name);
+}
+
+void SqlFacility::State::retire_other_file(const std::string& url, const std::optional<FileIdentity>& found) {
+  std::shared_ptr<SqlPool> old;
+  {
+    std::lock_guard lock(registry_mutex);
+    auto it = registry.find(url);
+    if (it == registry.end() || (found && it->second->file() == found)) return;
+    old = std::move(it->second);
+    registry.erase(it);
+  }
+  old->retire();
 }
 
 Result<std::shared_ptr<SqlPool>> SqlFacility::State::open(const std::string& url,
                                                           const std::optional<std::filesystem::path>& config_dir) {
   using R = Result<std::shared_ptr<SqlPool>>;
   std::unique_ptr<SqlConnection> connection;
+  std::optional<FileIdentity> identity;
   {
     // One opening at a time: two first openings of a new file race on switching it to WAL, and
     // the loser's upgrade of its lock is refused at once as busy.
     std::lock_guard lock(pending_mutex);
-    auto connected = connect(url, config_dir);
+    auto file = locate(url, config_dir);
+    if (!file) return R::err(file.error());
+    auto found = file_identity(file.value());
+    retire_other_file(url, found);
+    auto connected = SqlConnection::open(file.value());
     if (!connected) return R::err(connected.error());
     connection = std::move(connected).value();
+    identity = file_identity(file.value());
     if (auto it = pending.find(url); it != pending.end()) {
-      std::vector<Migration> migrations = std::move(it->second);
+      std::vector<Migration>& migrations = taken[url] = std::move(it->second);
       pending.erase(it);  // taken, also when applying fails: tried again at the next start
       if (auto r = apply_migrations(*connection, migrations); !r) return R::err(r.error());
+    } else if (auto again = taken.find(url); again != taken.end() && !found) {
+      if (auto r = apply_migrations(*connection, again->second); !r) return R::err(r.error());
     }
   }
   auto since = connection->mark();
-  auto pool = std::make_shared<SqlPool>(std::move(connection));
+  auto pool = std::make_shared<SqlPool>(std::move(connection), identity);
   std::shared_ptr<SqlPool> old;
   {
     std::lock_guard lock(registry_mutex);
@@ -86,8 +115,8 @@ Result<std::shared_ptr<SqlPool>> SqlFacility::State::open(const std::string& url
     // The pool being replaced knows answers that the new one would otherwise read and send
     // again: once the work already sent to it has run, it hands over those that still hold,
     // and the new pool takes them before any statement of its own (so these also wait for
-    // the statements sent before the reopening).
-    if (slot && since) {
+    // the statements sent before the reopening). Only a pool on the same file is still here.
+    if (slot && since && slot->file() == identity) {
       auto handed = std::make_shared<std::promise<AnswerCache>>();
       std::shared_future<AnswerCache> answers = handed->get_future().share();
       if (!slot->post([handed](SqlConnection& conn) { handed->set_value(conn.answers_that_hold()); }))

@@ -2,8 +2,8 @@
 
 namespace platform {
 
-SqlPool::SqlPool(std::unique_ptr<SqlConnection> connection)
-    : connection_(std::move(connection)), worker_([this] { work_loop(); }) {}
+SqlPool::SqlPool(std::unique_ptr<SqlConnection> connection, std::optional<FileIdentity> file)
+    : connection_(std::move(connection)), file_(file), worker_([this] { work_loop(); }) {}
 
 SqlPool::~SqlPool() { close(); }
 
@@ -24,6 +24,12 @@ void SqlPool::close() {
   }
   wake_.notify_one();
   if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+}
+
+void SqlPool::retire() {
+  // A failed checkpoint (a reader elsewhere holds the log) leaves the log to the closing's own one.
+  post([](SqlConnection& conn) { (void)conn.exec("PRAGMA wal_checkpoint(TRUNCATE)"); });
+  close();
 }
 
 void SqlPool::work_loop() {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/facilities/sql/sql_connection.hpp"
 #include "platform/facilities/sql/sql_facility.hpp"
 #include "support/sql_raw_db.hpp"
 #include "support/sql_store_test_host.hpp"
@@ -270,6 +271,79 @@ TEST_F(SqlOpening, AReopeningKeepsTheAnswersThatStillHold) {
       EXPECT_NE(again["tag"], tag);
     }
     sql->on_exit();
+  }
+}
+
+// A sync tool or a restore puts another file at the address while the program runs: the next
+// opening starts with nothing of the replaced file's, and a file made anew gets its tables.
+TEST_F(SqlOpening, AReopeningOfAnotherFileKeepsNothing) {
+  const std::string query = "SELECT x FROM a ORDER BY x";
+  for (bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "deleted" : "renamed over");
+    std::filesystem::remove_all(xdg_.config_dir());
+    auto sql = start();
+    ASSERT_TRUE(call(*sql, "load", {{"db", kUrl}}).ok);
+    ASSERT_TRUE(call(*sql, "execute", {{"db", kUrl}, {"query", "INSERT INTO a VALUES ('old')"}, {"values", Json::array()}}).ok);
+    auto kept = [&](const std::string& tag) {
+      Answer a = call(*sql, "select", {{"db", kUrl}, {"query", query}, {"values", Json::array()}, {"keptTag", tag}});
+      EXPECT_TRUE(a.ok) << a.payload;
+      return a.ok ? a.json() : Json::object();
+    };
+    Json first = kept("");
+    ASSERT_EQ(first["rows"].dump(), R"([{"x":"old"}])");
+    std::string tag = first["tag"];
+    if (deleted) {
+      std::filesystem::remove(file());
+    } else {
+      auto other = xdg_.config_dir() / "other.db";
+      ASSERT_EQ(RawDb(other).exec("CREATE TABLE a (x TEXT); INSERT INTO a VALUES ('new')"), "");
+      std::filesystem::rename(other, file());
+    }
+    ASSERT_TRUE(call(*sql, "load", {{"db", kUrl}}).ok);
+    Json again = kept(tag);
+    EXPECT_EQ(again["rows"].dump(), deleted ? "[]" : R"([{"x":"new"}])");
+    EXPECT_NE(again["tag"], tag);
+    Answer write = call(*sql, "execute", {{"db", kUrl}, {"query", "INSERT INTO a VALUES ('written')"}, {"values", Json::array()}});
+    EXPECT_TRUE(write.ok) << write.payload;
+    sql->on_exit();
+    RawDb db(file());
+    EXPECT_EQ(db.scalar("SELECT group_concat(x) FROM (SELECT x FROM a ORDER BY x)"), deleted ? "written" : "new,written");
+    if (deleted) {
+      EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM _schema_migrations"), "1,2");
+    }
+  }
+}
+
+// Answers handed over from the replaced connection were true when it handed them; a commit
+// that reached the file after the new connection opened makes them untrue there.
+TEST_F(SqlOpening, HandedOverAnswersAreRefusedAfterAChangeSinceTheOpening) {
+  const std::string query = "SELECT x FROM a ORDER BY x";
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "a commit between" : "nothing between");
+    std::filesystem::remove_all(xdg_.config_dir());
+    std::filesystem::create_directories(xdg_.config_dir());
+    auto replaced = platform::SqlConnection::open(file());
+    ASSERT_TRUE(replaced) << replaced.error();
+    ASSERT_TRUE(replaced.value()->exec("CREATE TABLE a (x TEXT); INSERT INTO a VALUES ('one')"));
+    auto first = replaced.value()->select_since(query, Json::array(), 0);
+    ASSERT_TRUE(first);
+    std::uint64_t tag = first.value().tag;
+    ASSERT_NE(tag, 0u);
+    auto taker = platform::SqlConnection::open(file());
+    ASSERT_TRUE(taker) << taker.error();
+    auto since = taker.value()->mark();
+    ASSERT_TRUE(since);
+    auto handed = replaced.value()->answers_that_hold();
+    if (changed) {
+      ASSERT_EQ(RawDb(file()).exec("INSERT INTO a VALUES ('two')"), "");
+    }
+    taker.value()->take_over_answers(std::move(handed), *since);
+    auto again = taker.value()->select_since(query, Json::array(), tag);
+    ASSERT_TRUE(again) << again.error();
+    EXPECT_EQ(again.value().unchanged, !changed);
+    if (changed) {
+      EXPECT_EQ(*again.value().text, R"([{"x":"one"},{"x":"two"}])");
+    }
   }
 }
 

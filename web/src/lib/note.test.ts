@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { noteFromRow } from "./note";
 
 const row = {
@@ -38,19 +38,27 @@ describe("noteFromRow", () => {
     expect(note[field]).toEqual(expected);
   });
 
-  it.each([
-    ['{"broken":true}', []],
-    ["7", []],
-    ['"text"', []],
-    ["null", []],
-    ['["a",1,null,"b",["c"]]', ["a", "b"]],
-  ])("a list column holding %s keeps only its texts", (stored, expected) => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it("a list column holding a list keeps only its texts, quietly", () => {
+    const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+    const stored = '["a",1,null,"b",["c"]]';
     const note = noteFromRow({ ...row, tags: stored, connections: stored });
-    expect(note.tags).toEqual(expected);
-    expect(note.connections).toEqual(expected);
+    expect(note.tags).toEqual(["a", "b"]);
+    expect(note.connections).toEqual(["a", "b"]);
+    expect(logged).not.toHaveBeenCalled();
   });
 
-  it("throws when a list column is not JSON", () => {
-    expect(() => noteFromRow({ ...row, entities: "not json" })).toThrow();
-  });
+  it.each(['{"broken":true}', "7", '"text"', "null", "not json", "[\"cut"])(
+    "a list column holding %s reads as an empty list and names the note once",
+    (stored) => {
+      const logged = vi.spyOn(console, "error").mockImplementation(() => {});
+      const note = noteFromRow({ ...row, tags: stored, connections: stored });
+      expect(note.tags).toEqual([]);
+      expect(note.connections).toEqual([]);
+      expect(note.entities).toEqual([]);
+      expect(note.title).toBe("T");
+      expect(logged.mock.calls).toEqual([["Failed to read note n1: tags, connections not a JSON list, read as empty"]]);
+    },
+  );
 });

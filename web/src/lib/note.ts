@@ -36,13 +36,16 @@ export function newNote(fields: NewNoteFields, now: string = nowIso()): Note {
 /** One row of a query on `notes`, keyed by column name; text columns arrive as text or null. */
 export type NoteRow = Record<string, unknown>;
 
-function listFrom(value: unknown): string[] {
+/** A list column's texts; null when it holds no JSON list (written by another program, or damaged). */
+function listFrom(value: unknown): string[] | null {
   if (value === null || value === undefined || value === "") return [];
-  // Not valid JSON throws, failing the whole load on purpose.
-  const parsed: unknown = JSON.parse(String(value));
-  // Valid JSON of another shape (written by some other tool) must not break
-  // every view that reads the lists: only its texts are kept.
-  if (!Array.isArray(parsed)) return [];
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(String(value));
+  } catch {
+    return null;
+  }
+  if (!Array.isArray(parsed)) return null;
   // The usual list is all texts already: it is kept as parsed, not copied.
   for (const item of parsed) if (typeof item !== "string") return parsed.filter((i): i is string => typeof i === "string");
   return parsed as string[];
@@ -55,15 +58,27 @@ function textColumn(value: unknown, whenEmpty?: string): string {
   return String(value);
 }
 
-/** Turns a row of `notes` into a page record with all eleven keys. */
+/**
+ * Turns a row of `notes` into a page record with all eleven keys. A list column that holds
+ * no JSON list reads as an empty list, and one line names the note: one bad row must not
+ * keep every other note from the views.
+ */
 export function noteFromRow(row: NoteRow): Note {
+  const tags = listFrom(row.tags);
+  const entities = listFrom(row.entities);
+  const connections = listFrom(row.connections);
+  const id = textColumn(row.id);
+  if (!tags || !entities || !connections) {
+    const bad = [!tags && "tags", !entities && "entities", !connections && "connections"].filter(Boolean).join(", ");
+    console.error(`Failed to read note ${id}: ${bad} not a JSON list, read as empty`);
+  }
   return {
-    id: textColumn(row.id),
+    id,
     title: textColumn(row.title),
     content: textColumn(row.content),
-    tags: listFrom(row.tags),
-    entities: listFrom(row.entities),
-    connections: listFrom(row.connections),
+    tags: tags ?? [],
+    entities: entities ?? [],
+    connections: connections ?? [],
     summary: textColumn(row.summary, ""),
     source: textColumn(row.source, "text"),
     image: textColumn(row.image, ""),

@@ -48,33 +48,48 @@ describe("loadNotes", () => {
     expect({ loaded, loading }).toEqual({ loaded: true, loading: false });
   });
 
-  it("a row that is not JSON fails the whole load, keeps the list and still marks it loaded", async () => {
+  it("a row whose lists are not JSON reads as empty lists, is named once, and every other row shows", async () => {
     const store = await freshStore();
-    store.setState({ notes: [note("kept")] });
-    native.on("plugin:sql|select", () => [row("a"), row("b", { entities: "{bad" })]);
-    expect(await store.getState().loadNotes()).toBe(false);
-    expect(store.getState().notes.map((n) => n.id)).toEqual(["kept"]);
-    expect(store.getState().loaded).toBe(true);
-    expect(consoleError.mock.calls[0][0]).toBe("Failed to load notes:");
+    const rows = Array.from({ length: 50 }, (_, i) => row(`n${i}`, { tags: '["t"]' }));
+    rows[17] = row("bad", { tags: "{bad", connections: "not json" });
+    native.on("plugin:sql|select", () => rows);
+    expect(await store.getState().loadNotes()).toBe(true);
+    const { notes, loadError } = store.getState();
+    expect(notes.map((n) => n.id)).toEqual(rows.map((r) => r.id));
+    expect(notes[17]).toMatchObject({ id: "bad", title: "Title bad", tags: [], connections: [] });
+    expect(notes[18].tags).toEqual(["t"]);
+    expect(loadError).toBeNull();
+    expect(consoleError.mock.calls).toEqual([["Failed to read note bad: tags, connections not a JSON list, read as empty"]]);
+    expect(native.callsOf("plugin:sql|execute")).toEqual([]);
   });
 
-  it("a reload answering the same rows keeps the very same list; changed rows or a list changed since replace it", async () => {
+  it("a reload answering the same rows gives a new list of the same records; changed rows or a list changed since are read", async () => {
     let rows = [row("a"), row("b")];
     native.on("plugin:sql|select", () => rows);
     const store = await freshStore();
     await store.getState().loadNotes();
     const first = store.getState().notes;
+    expect(store.getState().loads).toBe(1);
     const seen: boolean[] = [];
     store.subscribe((s) => seen.push(s.loading));
     await store.getState().loadNotes();
-    expect(store.getState().notes).toBe(first);
+    const second = store.getState().notes;
+    expect(second).not.toBe(first);
+    expect(second).toHaveLength(2);
+    second.forEach((n, i) => expect(n).toBe(first[i]));
+    expect(store.getState().loads).toBe(2);
     expect(seen).toEqual([true, false]);
     expect(native.callsOf("plugin:sql|select")[1].args.keptTag).toBe(JSON.stringify(rows));
+    // The new list is the one the next tag stands for.
+    await store.getState().loadNotes();
+    expect(native.callsOf("plugin:sql|select")[2].args.keptTag).toBe(JSON.stringify(rows));
+    expect(store.getState().notes[0]).toBe(first[0]);
 
     await store.getState().addNote(note("c"));
     await store.getState().loadNotes();
+    expect(native.callsOf("plugin:sql|select")[3].args.keptTag).toBe("");
     expect(store.getState().notes.map((n) => n.id)).toEqual(["a", "b"]);
-    expect(store.getState().notes).not.toBe(first);
+    expect(store.getState().notes[0]).not.toBe(first[0]);
 
     rows = [row("a", { title: "Changed" }), row("b")];
     await store.getState().loadNotes();

@@ -2,14 +2,15 @@ import { create } from "zustand";
 import { keptDatabase } from "@/lib/sql";
 import { noteFromRow, type Note, type NoteRow } from "@/lib/note";
 import { errorText, nowIso } from "@/lib/utils";
-import { dashboardCounts, RECENT_COUNT } from "@/features/dashboard/dashboardCounts";
+import { dashboardCounts, RECENT_COUNT } from "@/lib/dashboardCounts";
 import { buildNoteInsert, buildNoteUpdate, DELETE_NOTE, SELECT_NOTES } from "./noteStatements";
 
 // One opening for the life of the page; a failed opening stays failed until the page reloads.
 export const getNoteDb = keptDatabase();
 
 // The tag of the last load's answer and the list made from it: while the list is still
-// that one, a reload whose rows are unchanged gets no rows and changes nothing.
+// that one, a reload whose rows are unchanged gets no rows, and its list is a new one of the
+// same records.
 let lastLoad: { tag: string; notes: Note[] } | null = null;
 
 // Counts the writes whose change has reached `notes`. Rows read before a write whose change
@@ -18,7 +19,13 @@ let writesApplied = 0;
 const LOAD_READS = 4;
 
 export interface NoteState {
+  /** A new list on every load, also when the rows are unchanged: every view that shows notes is drawn again. */
   notes: Note[];
+  /**
+   * How many loads have replaced `notes`. A view that follows only some fields of the notes
+   * (the graph) still starts afresh on every load.
+   */
+  loads: number;
   loading: boolean;
   loaded: boolean;
   /** The failure text of the last load, or null when it succeeded (or none ran yet). */
@@ -43,6 +50,7 @@ export interface NoteState {
 
 export const useNoteStore = create<NoteState>((set, get) => ({
   notes: [],
+  loads: 0,
   loading: false,
   loaded: false,
   loadError: null,
@@ -59,14 +67,15 @@ export const useNoteStore = create<NoteState>((set, get) => ({
         const answer = await db.selectKept<NoteRow>(SELECT_NOTES, known);
         const overtaken = writesApplied !== writesBefore;
         // Writes that keep landing during every read: the list holds them, the next reload reads.
-        if (!answer.rows || (overtaken && read === LOAD_READS)) {
+        if (overtaken && read === LOAD_READS) {
           set({ loaded: true, loading: false, loadError: null });
           return true;
         }
         if (overtaken) continue;
-        const notes = answer.rows.map(noteFromRow);
+        // Unchanged rows are neither sent nor parsed again: the records made of them are.
+        const notes = answer.rows ? answer.rows.map(noteFromRow) : [...get().notes];
         lastLoad = answer.tag ? { tag: answer.tag, notes } : null;
-        set({ notes, loaded: true, loading: false, loadError: null });
+        set((state) => ({ notes, loads: state.loads + 1, loaded: true, loading: false, loadError: null }));
         return true;
       }
     } catch (error) {

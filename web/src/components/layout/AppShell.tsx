@@ -6,6 +6,7 @@ import { collectSoon } from "@/lib/ipc";
 import type { Note } from "@/lib/note";
 import { useAppStore, loadSettings } from "@/stores/useAppStore";
 import { useNoteStore } from "@/stores/useNoteStore";
+import { useNotesReload } from "@/stores/useNotesReload";
 import { buildCapturedNote } from "./capturedNote";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { SettingsDialog } from "@/features/settings/SettingsDialog";
@@ -20,7 +21,6 @@ import { useSearchKey } from "./useSearchKey";
 import { useTheme } from "./useTheme";
 import { useToast } from "./useToast";
 
-const RELOAD_MS = 15_000;
 const SAVE_FAILED = "Could not save the note";
 
 export function AppShell() {
@@ -37,8 +37,6 @@ export function AppShell() {
   useEffect(() => {
     void loadNotesWithWelcome();
     void loadSettings();
-    const timer = setInterval(() => void useNoteStore.getState().loadNotes(), RELOAD_MS);
-    return () => clearInterval(timer);
   }, []);
 
   // A database that cannot be read says so once, in the database's own words.
@@ -51,6 +49,7 @@ export function AppShell() {
     requestSearchFocus();
   }, []);
 
+  useNotesReload();
   useReloadKey();
   useSearchKey(showSearch, dialogOpen);
   useTheme(theme);

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { WEEK_MS } from "@/lib/dashboardCounts";
 import type { Note } from "@/lib/note";
-import { installNativeStandIn } from "@/test/nativeStandIn";
-import { all, byText, click, mount, pageText, unmount } from "@/test/testKit";
+import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { all, byText, click, mount, pageText, run, unmount } from "@/test/testKit";
 
 function note(i: number, extra: Partial<Note> = {}): Note {
   const t = new Date(Date.now() - i * 60_000).toISOString();
@@ -27,11 +28,14 @@ async function mountDashboard(notes: Note[]) {
 
 const tile = (label: string) => document.querySelector(`[data-testid="tile-${label}"]`)!.textContent;
 
+let native: NativeStandIn;
+
 beforeEach(() => {
-  installNativeStandIn();
+  native = installNativeStandIn();
 });
 afterEach(() => {
   unmount();
+  vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
@@ -74,5 +78,23 @@ describe("DashboardView", () => {
     await act(async () => useFocusStore.setState({ currentSession: 37 }));
     expect(tile("Sessions")).toBe("37Sessions");
     expect(pageText()).toContain("37 sessions");
+  });
+  it("counts the week at the time of each load, also one whose rows are unchanged", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    const now = Date.UTC(2026, 2, 10, 12, 0, 0);
+    vi.setSystemTime(now);
+    const time = (ms: number) => new Date(ms).toISOString();
+    const rows = [note(0), note(1, { created_at: time(now - WEEK_MS + 60_000) })].map((n) => ({
+      ...n, tags: "[]", entities: "[]", connections: "[]", created_at: n.id === "n0" ? time(now) : n.created_at,
+    }));
+    native.on("plugin:sql|select", () => rows);
+    await mountDashboard([]);
+    const { useNoteStore } = await import("@/stores/useNoteStore");
+    await run(() => useNoteStore.getState().loadNotes());
+    expect(tile("This Week")).toBe("2This Week");
+    vi.setSystemTime(now + 120_000);
+    await run(() => useNoteStore.getState().loadNotes());
+    expect(native.callsOf("plugin:sql|select")[1].args.keptTag).not.toBe("");
+    expect(tile("This Week")).toBe("1This Week");
   });
 });

@@ -11,7 +11,7 @@ import { NOTES_LOAD_FAILED } from "@/stores/loadFailureTexts";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { useTodoStore } from "@/stores/useTodoStore";
 import { TaskList } from "@/features/tasks/TaskList";
-import { dashboardCounts, RECENT_COUNT } from "./dashboardCounts";
+import { dashboardCounts, RECENT_COUNT } from "@/lib/dashboardCounts";
 
 export interface DashboardViewProps {
   onNewNote: () => void;

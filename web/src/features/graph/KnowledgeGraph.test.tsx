@@ -149,11 +149,11 @@ describe("KnowledgeGraph", () => {
     expect(panel()).toBeNull();
   });
 
-  it("is not disturbed by a reload that leaves the model as it was", async () => {
+  it("is not disturbed by a change to fields of the notes it does not read", async () => {
     await mount();
     await click(node("note-a"));
     expect(node("note-a")!.classList.contains("selected")).toBe(true);
-    // The 15 s reload hands a new list of equal notes; only fields the graph does not read differ.
+    // A write through the store hands a new list; only fields the graph does not read differ.
     await act(async () => {
       useNoteStore.setState({ notes: useNoteStore.getState().notes.map((n) => ({ ...n, updated_at: "later" })) });
     });
@@ -167,6 +167,28 @@ describe("KnowledgeGraph", () => {
     });
     await settle();
     expect(node("note-c")).not.toBeNull();
+  });
+
+  it("starts afresh on every load, also one whose rows are unchanged: items hidden with Delete return, the selection stays", async () => {
+    await mount();
+    await click(node("tag-ml"));
+    for (const type of ["keydown", "keyup"]) {
+      await act(async () => {
+        document.dispatchEvent(new KeyboardEvent(type, { key: "Delete", code: "Delete", bubbles: true }));
+      });
+      await settle();
+    }
+    expect(node("tag-ml")).toBeNull();
+    expect(native.callsOf("plugin:sql|execute")).toEqual([]);
+    await click(node("note-b"));
+    // What a load with unchanged rows hands over: a new list of the same records.
+    await act(async () => {
+      useNoteStore.setState((s) => ({ notes: [...s.notes], loads: s.loads + 1 }));
+    });
+    await settle();
+    expect(node("tag-ml")).not.toBeNull();
+    expect(node("note-b")!.classList.contains("selected")).toBe(true);
+    expect($(".graph-side-panel")?.textContent).toContain("Beta");
   });
 
   it("deletes a selected note with the delete button, and only a note", async () => {

@@ -39,7 +39,7 @@ import { loadGraphPositions } from "./graphPositions";
 import { PositionsBook } from "./positionsBook";
 import { noteOfNode, planConnection, planRemove } from "./graphActions";
 import { GraphNode } from "./GraphNode";
-import { withMeasurements } from "./handOver";
+import { withMeasurements, withSelection } from "./handOver";
 import { GraphSidePanel } from "./GraphSidePanel";
 import { LargeGraphLayer } from "./LargeGraphLayer";
 import { LargeMiniMap } from "./LargeMiniMap";
@@ -105,8 +105,11 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   const [panelOpen, setPanelOpen] = useState(false);
   const [panelNote, setPanelNote] = useState<Note | null>(null);
 
-  // The periodic reload replaces the notes list even when nothing changed; the model follows
-  // only what it reads, so an unchanged list neither rebuilds it nor disturbs the working lists.
+  // The model follows only what it reads: the same fields give the same model, so a list of
+  // equal notes neither rebuilds it (nor lays a large graph out again) nor, between loads,
+  // disturbs the working lists. Every load hands it over afresh, the periodic one included,
+  // so items hidden with Delete come back.
+  const loads = useNoteStore((s) => s.loads);
   const fingerprint = useMemo(() => notesFingerprint(notes), [notes]);
   const model = useMemo(
     () => buildGraphModel(notes, positions, light),
@@ -143,9 +146,9 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   useEffect(() => {
     if (!positionsLoaded || !openRef.current) return;
     try {
-      const next = withMeasurements(large ? large.lifted : model.initialNodes, latest.current.nodes);
-      setNodes(next);
-      setEdges(large ? NO_EDGES : model.initialEdges);
+      const { nodes: shown, edges: shownEdges } = latest.current;
+      setNodes(withSelection(withMeasurements(large ? large.lifted : model.initialNodes, shown), shown));
+      setEdges(large ? NO_EDGES : withSelection(model.initialEdges, shownEdges));
       if (!fittedWithPositions.current) {
         fittedWithPositions.current = true;
         setFitRequest((n) => n + 1);
@@ -153,7 +156,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     } catch (error) {
       console.error("Graph update failed:", error);
     }
-  }, [model, large?.lifted, positionsLoaded, setNodes, setEdges]); // `large` follows `model`
+  }, [model, large?.lifted, positionsLoaded, loads, setNodes, setEdges]); // `large` follows `model`
 
   // The component can only fit the nodes it has; a large graph is fitted to its drawing.
   const fitAll = useCallback(() => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { GraphNodeRecord } from "./graphModel";
-import { withMeasurements } from "./handOver";
+import { withMeasurements, withSelection } from "./handOver";
 
 function node(id: string, label: string, extra: Partial<GraphNodeRecord> = {}): GraphNodeRecord {
   return { id, type: "graphNode", position: { x: 0, y: 0 }, data: { label, nodeType: "note" }, ...extra };
@@ -30,5 +30,15 @@ describe("withMeasurements", () => {
   it("keeps the model's list as it is when nothing was measured", () => {
     const next = [node("note-a", "A")];
     expect(withMeasurements(next, [])).toBe(next);
+  });
+});
+
+describe("withSelection", () => {
+  it("keeps selected what was selected and still is there, and leaves the rest as built", () => {
+    const next = [node("note-a", "A"), node("note-b", "B"), node("tag-t", "t")];
+    const out = withSelection(next, [node("note-b", "B", { selected: true }), node("note-gone", "G", { selected: true }), node("note-a", "A")]);
+    expect(out.map((n) => Boolean(n.selected))).toEqual([false, true, false]);
+    expect(out[0]).toBe(next[0]);
+    expect(withSelection(next, [node("note-a", "A")])).toBe(next);
   });
 });

@@ -25,3 +25,11 @@ export function withMeasurements(next: GraphNodeRecord[], current: readonly Grap
     return { ...node, measured: { ...old.measured } };
   });
 }
+
+/** The model's records, those the user had selected still selected: a hand-over keeps the selection. */
+export function withSelection<T extends { id: string; selected?: boolean }>(next: T[], current: readonly T[]): T[] {
+  const selected = new Set<string>();
+  for (const item of current) if (item.selected) selected.add(item.id);
+  if (selected.size === 0) return next;
+  return next.map((item) => (selected.has(item.id) && !item.selected ? { ...item, selected: true } : item));
+}

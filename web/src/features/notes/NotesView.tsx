@@ -7,7 +7,7 @@ import type { Note } from "@/lib/note";
 import { cn } from "@/lib/utils";
 import { NOTES_LOAD_FAILED } from "@/stores/loadFailureTexts";
 import { useNoteStore } from "@/stores/useNoteStore";
-import { filterNotesView } from "@/features/search/noteMatching";
+import { filterNotesView } from "@/lib/noteMatching";
 import { NoteCard } from "./NoteCard";
 import { useRevealedCount } from "./useRevealedCount";
 

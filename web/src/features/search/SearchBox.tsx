@@ -7,7 +7,7 @@ import { Card } from "@/components/ui/Card";
 import { Input } from "@/components/ui/Input";
 import type { Note } from "@/lib/note";
 import { useNoteStore } from "@/stores/useNoteStore";
-import { searchBoxMatches } from "./noteMatching";
+import { searchBoxMatches } from "@/lib/noteMatching";
 import { useSearchFocus } from "./searchFocus";
 
 // The drop-down outlives the focus a little, so a row under the pointer can still be seen.

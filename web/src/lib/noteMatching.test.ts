@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Note } from "@/lib/note";
+import type { Note } from "./note";
 import { filterNotesView, searchBoxMatches } from "./noteMatching";
 
 function note(id: string, extra: Partial<Note> = {}): Note {

@@ -1,4 +1,4 @@
-import type { Note } from "@/lib/note";
+import type { Note } from "./note";
 
 const contains = (field: string | undefined, q: string) => (field ?? "").toLowerCase().includes(q);
 const anyContains = (list: string[] | undefined, q: string) => (list ?? []).some((item) => contains(item, q));

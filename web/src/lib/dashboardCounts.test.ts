@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Note } from "@/lib/note";
+import type { Note } from "./note";
 import { dashboardCounts, WEEK_MS } from "./dashboardCounts";
 
 const NOW = Date.UTC(2026, 2, 10, 12, 0, 0);
