@@ -84,5 +84,5 @@ test("a 1-minute countdown is stored as a 60 s pomodoro that started a minute be
   assert.equal(row.duration, 60);
   assert.equal(Date.parse(row.ended_at) - Date.parse(row.started_at), 60_000);
   // 1,500 s and 60 s: 26 whole minutes.
-  assert.match(await text("body"), /26mTracked/);
+  await session.waitFor(async () => /26mTracked/.test(await text("body")), 5000, "26 minutes tracked");
 });

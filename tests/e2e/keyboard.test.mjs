@@ -5,7 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchFresh } from "./lib/fresh_app.mjs";
 import { elementArg } from "./lib/webdriver.mjs";
-import { buttonIn, pressChord, waitGone, waitShown } from "./lib/ui.mjs";
+import { buttonIn, pressChord, waitEditorFilled, waitGone, waitShown } from "./lib/ui.mjs";
 
 const TAB = "\uE004";
 const SHIFT = "\uE008";
@@ -146,7 +146,8 @@ test("a click on a search drop-down row opens that note in the editor", async ()
   await session.click(row);
   const dialog = '[role="dialog"][aria-label="Edit Note"]';
   await waitShown(session, dialog);
-  const title = await session.execute(`return document.querySelector(arguments[0]).value`, [`${dialog} input[aria-label="Note title"]`]);
+  const titleField = await waitEditorFilled(session, 'input[aria-label="Note title"]');
+  const title = await session.execute(`return arguments[0].value`, [elementArg(titleField)]);
   assert.equal(title, "Welcome to Quorvane!");
   // A click lands where the button was measured: let the panel finish its entrance first.
   await session.waitFor(

@@ -16,19 +16,22 @@ after(async () => {
   await app?.close();
 });
 
-// The page's binding is frozen, so the hold sits where every answer passes: the binding names its
-// statement through JSON.stringify and then chains the host's answer with one `then`. The first
-// note insert's answer is held until a notes select sent after it has been answered and applied.
+// The page's binding is frozen and keeps its own copies of the built-ins, so the hold sits where
+// every answer still passes: the binding turns the page's argument object into JSON text, which
+// asks that object for a toJSON member, and then chains the host's answer with one `then`. The
+// first note insert's answer is held until a notes select sent after it has been answered and applied.
 const HOLD_INSERT_UNTIL_NEXT_RELOAD = `
-  const stringify = JSON.stringify;
   const then = Promise.prototype.then;
   let statement = null;
   let release = null;
   window.__race = { held: false, released: false };
-  JSON.stringify = function (value, ...rest) {
-    if (value && typeof value === "object" && typeof value.query === "string" && "db" in value) statement = value.query;
-    return stringify.call(this, value, ...rest);
-  };
+  Object.defineProperty(Object.prototype, "toJSON", {
+    configurable: true,
+    get() {
+      if (typeof this.query === "string" && "db" in this) statement = this.query;
+      return undefined;
+    },
+  });
   Promise.prototype.then = function (onValue, onError) {
     const query = statement;
     statement = null;
