@@ -119,6 +119,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
     try {
       const path = await pickPicture();
       if (path === null || guard.isStale(mine)) return;
+      setError("");
       setText("[Screenshot: " + pictureFileName(path) + "]");
       setTitle("Screenshot - " + new Date().toLocaleDateString());
       setPicturePath(path);
@@ -127,14 +128,20 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
     }
   }
 
+  // An error line belongs to what the user last tried: another mode or a picture taken clears it.
+  function changeMode(next: Mode) {
+    setMode(next);
+    setError("");
+  }
+
   function chooseScreenshotMode() {
-    setMode("screenshot");
+    changeMode("screenshot");
     void choosePicture();
   }
 
   const modes: { id: Mode; label: string; icon: typeof Type; onClick: () => void }[] = [
-    { id: "text", label: "Text", icon: Type, onClick: () => setMode("text") },
-    { id: "voice", label: "Voice", icon: Mic, onClick: () => setMode("voice") },
+    { id: "text", label: "Text", icon: Type, onClick: () => changeMode("text") },
+    { id: "voice", label: "Voice", icon: Mic, onClick: () => changeMode("voice") },
     { id: "screenshot", label: "Screenshot", icon: Camera, onClick: chooseScreenshotMode },
   ];
 
@@ -220,7 +227,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
             <>
               <ImageIcon className="h-8 w-8 text-muted-foreground" />
               <span className="max-w-full truncate px-3 text-sm">{pictureLabel(picturePath)}</span>
-              <span className="flex items-center gap-1 text-xs text-green-400">✓ Image selected</span>
+              <span className="flex items-center gap-1 text-xs text-green-400 light:text-green-800">✓ Image selected</span>
             </>
           ) : (
             <button

@@ -284,7 +284,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
             <Button
               variant="outline"
               size="sm"
-              className="text-xs text-destructive"
+              className="text-xs text-error"
               onClick={deleteSelectedNode}
               aria-label="Delete"
               data-action="delete-node"
@@ -293,7 +293,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
             </Button>
           )}
           {selectedEdgeId !== null && (
-            <Button variant="outline" size="sm" className="text-xs text-destructive" onClick={removeSelectedEdge}>
+            <Button variant="outline" size="sm" className="text-xs text-error" onClick={removeSelectedEdge}>
               <Trash2 className="mr-1 h-3.5 w-3.5" />
               Remove
             </Button>

@@ -89,8 +89,8 @@ export function SettingsDialog() {
                 className={cn(
                   "flex flex-col items-center gap-2 rounded-xl border p-3 transition-all",
                   settings.theme === value
-                    ? "border-white/30 bg-white/10 text-white"
-                    : "border-white/10 text-white/40 hover:border-white/20",
+                    ? "border-white/30 bg-white/10 text-white light:border-black/30 light:bg-black/10 light:text-black"
+                    : "border-white/10 text-white/60 hover:border-white/20 light:border-black/10 light:text-black/60 light:hover:border-black/20",
                 )}
               >
                 <Icon className="h-5 w-5" />
@@ -124,13 +124,13 @@ export function SettingsDialog() {
                 Test Connection
               </Button>
               {connectionStatus === "connected" && (
-                <span className="flex items-center gap-1 text-xs text-green-400" data-testid="connection-status">
+                <span className="flex items-center gap-1 text-xs text-green-400 light:text-green-800" data-testid="connection-status">
                   <CheckCircle className="h-3 w-3" />
                   Connected
                 </span>
               )}
               {connectionStatus === "disconnected" && (
-                <span className="flex items-center gap-1 text-xs text-destructive" data-testid="connection-status">
+                <span className="flex items-center gap-1 text-xs text-error" data-testid="connection-status">
                   <XCircle className="h-3 w-3" />
                   Not found
                 </span>
