@@ -1,5 +1,6 @@
 import { useRef, type ReactNode, type RefObject } from "react";
 import { AnimatePresence, motion } from "motion/react";
+import { drawnWithoutCompositing } from "@/lib/compositing";
 import { cn } from "@/lib/utils";
 import { MotionLayer } from "./MotionLayer";
 import { useDialogFocus } from "./useDialogFocus";
@@ -21,11 +22,15 @@ export interface ModalDialogProps {
 
 /**
  * The dialogs' shell: a dimmed backdrop that closes on a click, a glass panel that keeps the
- * keyboard while open, and the fade and lift in and out.
+ * keyboard while open, and the fade and lift in and out. Drawn without compositing the closing
+ * dialog leaves at once: there WebKit holds back its answer to a mouse event until the next
+ * rendering update (the deferred DidReceiveEvent of WebKit/WebKit#16206), and each frame of an
+ * exit animation takes that long, so the exit would hold the user's next click to its end.
  */
 export function ModalDialog({ open, onClose, label, start, className, testId, children }: ModalDialogProps) {
   const panel = useRef<HTMLDivElement>(null);
   useDialogFocus(panel, open, start);
+  const exits = !drawnWithoutCompositing();
 
   return (
     <AnimatePresence>
@@ -34,7 +39,7 @@ export function ModalDialog({ open, onClose, label, start, className, testId, ch
           className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
           initial={{ opacity: 0 }}
           animate={{ opacity: 1 }}
-          exit={{ opacity: 0 }}
+          exit={exits ? { opacity: 0 } : undefined}
           transition={{ duration: 0.3 }}
           onClick={onClose}
           data-testid={testId}
@@ -47,7 +52,7 @@ export function ModalDialog({ open, onClose, label, start, className, testId, ch
             className={cn("glass-strong mx-4 w-full rounded-2xl", className)}
             initial={{ scale: 0.95, y: 10 }}
             animate={{ scale: 1, y: 0 }}
-            exit={{ scale: 0.95, y: 10 }}
+            exit={exits ? { scale: 0.95, y: 10 } : undefined}
             transition={{ type: "spring", stiffness: 400, damping: 30 }}
             onClick={(e) => e.stopPropagation()}
           >
