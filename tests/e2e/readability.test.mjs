@@ -4,6 +4,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
 import { launchFresh } from "./lib/fresh_app.mjs";
 import { decodePng } from "./lib/png.mjs";
 import { commonColour, contrast, edgeContrast, EDGE_NEEDS, over, parseColour, textNeeds } from "./lib/contrast.mjs";
@@ -24,15 +26,17 @@ after(async () => {
   await app?.close();
 });
 
-// What the page shows in `scope` (the open dialog, else the whole page): each text run with its
+// What the page shows in the elements `arguments[0]` finds (the open dialog, or a view and the sidebar): each text run with its
 // box, colour (its alpha times the opacity of the element and all above it) and size, and each
 // field or checkbox with its box. Only what is on screen and not covered counts; disabled controls
 // and what is faded out entirely are left out, as people do not read them.
-const LOOK = `const scope = document.querySelector(arguments[0]) ?? document.body;
+const LOOK = `const scopes = [...document.querySelectorAll(arguments[0])];
   const seen = (el, r) => {
     if (r.width < 1 || r.height < 1 || r.right <= 0 || r.bottom <= 0 || r.left >= innerWidth || r.top >= innerHeight) return false;
     const hit = document.elementFromPoint(Math.min(innerWidth - 1, Math.max(0, r.left + r.width / 2)), Math.min(innerHeight - 1, Math.max(0, r.top + r.height / 2)));
-    return !!hit && (el.contains(hit) || hit.contains(el));
+    // What a scroll box clips away answers the box's own ancestors here; only what takes no pointer
+    // itself may answer one when shown.
+    return !!hit && (el.contains(hit) || (hit.contains(el) && getComputedStyle(el).pointerEvents === "none"));
   };
   const opacity = (el) => {
     let o = 1;
@@ -42,8 +46,7 @@ const LOOK = `const scope = document.querySelector(arguments[0]) ?? document.bod
   const name = (el) => (el.getAttribute("aria-label") || el.textContent || el.tagName).trim().slice(0, 40);
   const box = (r) => ({ left: r.left, top: r.top, width: r.width, height: r.height });
   const texts = [];
-  const walker = document.createTreeWalker(scope, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+  for (const scope of scopes) for (let walker = document.createTreeWalker(scope, NodeFilter.SHOW_TEXT), node = walker.nextNode(); node; node = walker.nextNode()) {
     if (!node.data.trim()) continue;
     const el = node.parentElement;
     if (el.closest("[disabled], [aria-hidden='true'], svg, option")) continue;
@@ -59,40 +62,54 @@ const LOOK = `const scope = document.querySelector(arguments[0]) ?? document.bod
     }
   }
   const edges = [];
-  for (const el of scope.querySelectorAll("input, textarea, select, [role='checkbox']")) {
+  for (const el of scopes.flatMap((scope) => [...scope.querySelectorAll("input, textarea, select, [role='checkbox']")])) {
     if (el.disabled) continue;
     const r = el.getBoundingClientRect();
     if (seen(el, r)) edges.push({ what: name(el), box: box(r) });
   }
   return { texts, edges };`;
 
-/** The screen as the X server has it, in page coordinates (the view's corner found by a marker). */
-async function screen(session) {
-  const at = await session.execute(`const m = document.createElement("div");
+const SHOTS = path.join(process.env.QUORVANE_BUILD_DIR ?? "build", "e2e-shots");
+
+/**
+ * The screen as the X server has it, in page coordinates (the view's corner found by a marker),
+ * also kept as build/e2e-shots/readability-NAME.png for people to look at.
+ */
+async function screen(session, name) {
+  await session.execute(`const m = document.createElement("div");
     m.id = "__corner"; m.style.cssText = "position:fixed;left:0;top:0;width:4px;height:4px;background:#ff00ff;z-index:2147483647";
-    document.body.appendChild(m);
-    return new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))));`);
-  assert.ok(at);
-  let shot = decodePng(execFileSync("import", ["-window", "root", "png24:-"], { maxBuffer: 1 << 28 }));
-  await session.execute(`document.getElementById("__corner")?.remove()`);
-  let corner = null;
-  for (let y = 0; y < shot.height && !corner; y++) {
-    for (let x = 0; x < shot.width; x++) {
-      const [r, g, b] = shot.rgbAt(x, y);
-      if (r > 250 && g < 5 && b > 250) { corner = { x, y }; break; }
+    document.body.appendChild(m);`);
+  // A frame drawn since the marker came is on the screen once the marker is.
+  const { png, shot, corner } = await session.waitFor(() => {
+    const png = execFileSync("import", ["-window", "root", "png24:-"], { maxBuffer: 1 << 28 });
+    const shot = decodePng(png);
+    for (let y = 0; y < shot.height; y++) {
+      for (let x = 0; x < shot.width; x++) {
+        const [r, g, b] = shot.rgbAt(x, y);
+        if (r > 250 && g < 5 && b > 250) return { png, shot, corner: { x, y } };
+      }
     }
-  }
-  assert.ok(corner, "the corner marker on the screen");
+    return false;
+  }, 0, "the corner marker on the screen");
+  await session.execute(`document.getElementById("__corner")?.remove()`);
+  fs.mkdirSync(SHOTS, { recursive: true });
+  fs.writeFileSync(path.join(SHOTS, `readability-${name.replace(/[^a-z0-9x]+/gi, "-")}.png`), png);
   const { x: dx, y: dy } = corner;
-  // The marker is gone from the page before anything is measured: its pixels are only at the corner.
+  // The marker covers only the corner's 4 px, where nothing is measured.
   return { width: shot.width - dx, height: shot.height - dy, rgbAt: (x, y) => shot.rgbAt(x + dx, y + dy) };
 }
 
 /** Everything in `scope` that does not read well, as lines; empty when all does. */
 async function unreadable(session, scope, where) {
   await waitStill(session);
-  const { texts, edges } = await session.execute(LOOK, [scope]);
-  const shot = await screen(session);
+  // Springs and scrolls move boxes without a web animation: what is measured is what stayed put
+  // from before the screen was taken until after.
+  const { texts, edges, shot } = await session.waitFor(async () => {
+    const before = await session.execute(LOOK, [scope]);
+    const shot = await screen(session, where);
+    const after = await session.execute(LOOK, [scope]);
+    return JSON.stringify(before) === JSON.stringify(after) && { ...after, shot };
+  }, 0, `${where} to hold still`);
   const bad = [];
   for (const t of texts) {
     const under = commonColour(shot, t.box);
@@ -126,11 +143,11 @@ async function setTheme(session, theme) {
 const REFUSING_MICROPHONE = `Object.defineProperty(navigator, "mediaDevices", { configurable: true,
   value: { getUserMedia: () => Promise.reject(new DOMException("denied", "NotAllowedError")) } });`;
 
-async function everyScreen(session, theme) {
+async function everyScreen(session, where) {
   const bad = [];
   for (const view of VIEWS) {
     await show(session, view);
-    bad.push(...(await unreadable(session, `[data-testid="view-${view}"]`, `${theme} ${view}`)));
+    bad.push(...(await unreadable(session, `[data-testid="view-${view}"], aside[aria-label="Sidebar"]`, `${where} ${view}`)));
   }
   await show(session, "dashboard");
 
@@ -140,30 +157,30 @@ async function everyScreen(session, theme) {
   await session.click(await buttonIn(session, CAPTURE, "Voice"));
   await session.click(await session.find(`${CAPTURE} [aria-label="Start recording"]`));
   await waitShown(session, `${CAPTURE} [role="alert"]`);
-  bad.push(...(await unreadable(session, CAPTURE, `${theme} Quick Capture with its error line`)));
+  bad.push(...(await unreadable(session, CAPTURE, `${where} Quick Capture with its error line`)));
   await session.click(await buttonIn(session, CAPTURE, "Cancel"));
   await waitGone(session, CAPTURE);
 
   await session.click(await session.find('[data-testid="new-note"]'));
   const editor = '[role="dialog"][aria-label="New Note"]';
   await waitShown(session, editor);
-  bad.push(...(await unreadable(session, editor, `${theme} New Note`)));
+  bad.push(...(await unreadable(session, editor, `${where} New Note`)));
   await session.click(await session.find(`${editor} [aria-label="Close"]`));
   await waitGone(session, editor);
 
   await session.click(await session.find('[data-testid="recent-note"] button'));
   const edit = '[role="dialog"][aria-label="Edit Note"]';
   await waitShown(session, edit);
-  bad.push(...(await unreadable(session, edit, `${theme} Edit Note`)));
+  bad.push(...(await unreadable(session, edit, `${where} Edit Note`)));
   await session.click(await session.find(`${edit} [aria-label="Close"]`));
   await waitGone(session, edit);
 
   await session.click(await session.find('[data-testid="open-settings"]'));
   await waitShown(session, SETTINGS);
   // The sections scroll inside the dialog: looked at from the top, then from the bottom.
-  bad.push(...(await unreadable(session, SETTINGS, `${theme} Settings`)));
+  bad.push(...(await unreadable(session, SETTINGS, `${where} Settings`)));
   await session.execute(`document.querySelector(arguments[0] + " .overflow-y-auto").scrollTop = 1e6`, [SETTINGS]);
-  bad.push(...(await unreadable(session, SETTINGS, `${theme} Settings, scrolled down`)));
+  bad.push(...(await unreadable(session, SETTINGS, `${where} Settings, scrolled down`)));
   await session.click(await session.find(`${SETTINGS} [aria-label="Close settings"]`));
   await waitGone(session, SETTINGS);
   return bad;
@@ -185,17 +202,21 @@ const RINGLESS = `document.activeElement?.blur();
 test("one open task on the dashboard, so its checkbox is looked at too", async () => {
   const { session } = app;
   const field = await waitShown(session, '[data-testid="dashboard"] input[placeholder]');
-  await session.type(field, "Water the plants\n");
+  await session.type(field, "Water the plants\uE007");
   await waitShown(session, '[data-testid="task-open"] [role="checkbox"]');
 });
 
 for (const theme of ["dark", "light"]) {
-  test(`in the ${theme} theme every text and control edge reads well`, async () => {
-    const { session } = app;
-    await setTheme(session, theme);
-    const bad = await everyScreen(session, theme);
-    assert.deepEqual(bad, []);
-  });
+  for (const [width, height] of [[1200, 800], [900, 600]]) {
+    test(`in the ${theme} theme at ${width}x${height} every text and control edge reads well`, async () => {
+      const { session } = app;
+      await session.setWindowRect({ width, height });
+      await session.waitFor(() => session.execute("return innerWidth === arguments[0]", [width]), 0, `the view ${width} wide`);
+      await setTheme(session, theme);
+      const bad = await everyScreen(session, `${theme} ${width}x${height}`);
+      assert.deepEqual(bad, []);
+    });
+  }
 
   test(`in the ${theme} theme every element the Tab key reaches shows a ring`, async () => {
     const { session } = app;

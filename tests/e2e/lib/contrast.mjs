@@ -50,20 +50,28 @@ export function commonColour(shot, { left, top, width, height }) {
   return best;
 }
 
-/**
- * The contrast of a control's top edge with what lies just outside it, read off the screen at a
- * few points along the edge (the median, so a glyph or a corner nearby does not decide).
- */
-export function edgeContrast(shot, { left, top, width }) {
+/** The median contrast of a row of a control's edge with the row `out` pixels away from it. */
+function rowContrast(shot, { left, width }, edgeY, out) {
   const found = [];
   for (let i = 1; i <= 9; i++) {
-    const x = Math.round(left + (width * (0.2 + 0.06 * i)));
-    const outside = shot.rgbAt(x, Math.max(0, Math.floor(top) - 3));
+    const x = Math.round(left + width * (0.2 + 0.06 * i));
+    const outside = shot.rgbAt(x, Math.min(shot.height - 1, Math.max(0, edgeY + out)));
     let best = 1;
-    for (const y of [Math.floor(top) - 1, Math.floor(top), Math.floor(top) + 1]) {
+    for (const y of [edgeY - 1, edgeY, edgeY + 1]) {
       if (y >= 0 && y < shot.height) best = Math.max(best, contrast(shot.rgbAt(x, y), outside));
     }
     found.push(best);
   }
   return found.sort((a, b) => a - b)[Math.floor(found.length / 2)];
+}
+
+/**
+ * The contrast of a control's edge with what lies just outside it, read off the screen at a few
+ * points along its top and bottom (the median, so a glyph or a corner nearby does not decide); the
+ * better of the two, as a scroll box may clip one of them away.
+ */
+export function edgeContrast(shot, box) {
+  const top = Math.floor(box.top);
+  const bottom = Math.ceil(box.top + box.height) - 1;
+  return Math.max(rowContrast(shot, box, top, -3), rowContrast(shot, box, bottom, 3));
 }

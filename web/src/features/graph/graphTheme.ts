@@ -29,6 +29,12 @@ export const GRAPH_THEME_CSS = `
 .graph-node-wrapper:hover .graph-node-handle {
   transform: scale(1.5) !important;
 }
+.react-flow__attribution {
+  background: transparent;
+}
+.react-flow__attribution a {
+  color: hsl(var(--muted-foreground));
+}
 .react-flow__pane,
 .react-flow__background {
   background: hsl(var(--background)) !important;
