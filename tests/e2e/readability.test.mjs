@@ -191,7 +191,9 @@ const TABBED = `const el = document.activeElement;
   if (!el || el === document.body) return false;
   if (window.__tabbed.some((t) => t.el === el)) return true;
   const s = getComputedStyle(el);
-  window.__tabbed.push({ el, outline: s.outlineStyle !== "none" && parseFloat(s.outlineWidth) > 0, shadow: s.boxShadow });
+  // A transparent outline is how a ring is taken away, not a ring.
+  const clear = s.outlineColor === "transparent" || s.outlineColor.split(" ").join("").endsWith(",0)");
+  window.__tabbed.push({ el, outline: s.outlineStyle !== "none" && parseFloat(s.outlineWidth) > 0 && !clear, shadow: s.boxShadow });
   return false;`;
 
 // The tabbed elements whose look did not change with the focus: no outline and the same shadow.
@@ -214,7 +216,7 @@ for (const theme of ["dark", "light"]) {
       await session.waitFor(() => session.execute("return innerWidth === arguments[0]", [width]), 0, `the view ${width} wide`);
       await setTheme(session, theme);
       const bad = await everyScreen(session, `${theme} ${width}x${height}`);
-      assert.deepEqual(bad, []);
+      assert.equal(bad.length, 0, `${bad.length} not readable:\n${bad.join("\n")}`);
     });
   }
 
@@ -231,6 +233,6 @@ for (const theme of ["dark", "light"]) {
       }
       missing.push(...(await session.execute(RINGLESS)).map((what) => `${theme} ${view}: "${what}"`));
     }
-    assert.deepEqual(missing, []);
+    assert.equal(missing.length, 0, `no ring on:\n${missing.join("\n")}`);
   });
 }
