@@ -26,9 +26,9 @@ after(async () => {
   await app?.close();
 });
 
-// What the page shows in the elements `arguments[0]` finds (the open dialog, or a view and the sidebar): each text run with its
-// box, colour (its alpha times the opacity of the element and all above it) and size, and each
-// field or checkbox with its box. Only what is on screen and not covered counts; disabled controls
+// What the page shows in the elements `arguments[0]` finds (the open dialog, or a view and the
+// sidebar): each text run with its box, colour (its alpha times the opacity of the element and all
+// above it) and size, and each field or checkbox with its box. Only what is on screen and not covered counts; disabled controls
 // and what is faded out entirely are left out, as people do not read them.
 const LOOK = `const scopes = [...document.querySelectorAll(arguments[0])];
   const seen = (el, r) => {
@@ -223,15 +223,30 @@ for (const theme of ["dark", "light"]) {
   test(`in the ${theme} theme every element the Tab key reaches shows a ring`, async () => {
     const { session } = app;
     const missing = [];
-    for (const view of ["dashboard", "notes", "write", "focus"]) {
-      await show(session, view);
-      await session.execute("document.activeElement?.blur(); window.__tabbed = [];");
-      for (let i = 0; i < 60; i++) {
+    const tabRound = async (where) => {
+      await session.execute("window.__tabbed = [];");
+      for (let i = 0; i < 80; i++) {
         await session.keys([{ type: "keyDown", value: TAB }, { type: "keyUp", value: TAB }]);
-        const again = await session.execute(TABBED);
-        if (again) break;
+        if (await session.execute(TABBED)) break;
       }
-      missing.push(...(await session.execute(RINGLESS)).map((what) => `${theme} ${view}: "${what}"`));
+      missing.push(...(await session.execute(RINGLESS)).map((what) => `${theme} ${where}: "${what}"`));
+    };
+    for (const view of VIEWS) {
+      await show(session, view);
+      await session.execute("document.activeElement?.blur()");
+      await tabRound(view);
+    }
+    await show(session, "dashboard");
+    for (const [open, dialog, close] of [
+      ['[data-testid="open-capture"]', CAPTURE, "Close"],
+      ['[data-testid="new-note"]', '[role="dialog"][aria-label="New Note"]', "Close"],
+      ['[data-testid="open-settings"]', SETTINGS, "Close settings"],
+    ]) {
+      await session.click(await session.find(open));
+      await waitShown(session, dialog);
+      await tabRound(dialog);
+      await session.click(await session.find(`${dialog} button[aria-label="${close}"]`));
+      await waitGone(session, dialog);
     }
     assert.equal(missing.length, 0, `no ring on:\n${missing.join("\n")}`);
   });
