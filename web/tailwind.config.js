@@ -1,3 +1,5 @@
+import plugin from "tailwindcss/plugin";
+
 /** @type {import('tailwindcss').Config} */
 const token = (name) => `hsl(var(--${name}) / <alpha-value>)`;
 
@@ -21,6 +23,7 @@ export default {
         accent: { DEFAULT: token("accent"), foreground: token("accent-foreground") },
         popover: { DEFAULT: token("popover"), foreground: token("popover-foreground") },
         card: { DEFAULT: token("card"), foreground: token("card-foreground") },
+        error: token("error"),
       },
       borderRadius: {
         lg: "var(--radius)",
@@ -28,5 +31,6 @@ export default {
       },
     },
   },
-  plugins: [],
+  // `light:` styles an element when the light theme is on: the dark shade of a colour fixed for the dark theme.
+  plugins: [plugin(({ addVariant }) => addVariant("light", ".light &"))],
 };

@@ -251,6 +251,34 @@ test("a recording leaves its size in KB, halves rounded up, and releases the mic
   await cancelCapture(session);
 });
 
+test("the error line clears on a change of mode and on a picture taken", async () => {
+  const { session } = app;
+  const alert = `${DIALOG} [role="alert"]`;
+  await session.execute(MEDIA_STAND_IN);
+  await session.execute("window.__micRefused = true");
+  await session.type(await openCapture(session), "typed before the microphone was refused");
+  await session.click(await buttonIn(session, DIALOG, "Voice"));
+  await session.click(await session.find(`${DIALOG} [aria-label="Start recording"]`));
+  await waitShown(session, alert);
+  await session.click(await buttonIn(session, DIALOG, "Text"));
+  await waitGone(session, alert);
+
+  // In the picture mode, an analysis that found nothing leaves its line until a picture is taken.
+  const folder = fs.mkdtempSync(path.join(dirs.home, "pictures-"));
+  const picture = path.join(folder, "dog.gif");
+  fs.copyFileSync(path.join(repoRoot, "tests/e2e/fixtures/pixel.gif"), picture);
+  await session.click(await buttonIn(session, DIALOG, "Screenshot"));
+  await cancelFileChooser();
+  generateReply = () => ({ status: 200, body: JSON.stringify({ model: "tiny", done: true }) });
+  await session.click(await buttonIn(session, DIALOG, "AI Analyze"));
+  await waitShown(session, alert, 10000);
+  await session.click(await session.find(`${DIALOG} [aria-label="Select an image"]`));
+  await chooseInFileChooser(picture);
+  await waitText(session, "✓ Image selected", 10000, `${DIALOG} span`);
+  await waitGone(session, alert);
+  await cancelCapture(session);
+});
+
 test("a write the database refuses keeps the capture in the dialog", async () => {
   const { session } = app;
   const count = rows().length;

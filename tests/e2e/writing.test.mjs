@@ -93,3 +93,20 @@ function findFile(dir, name) {
   }
   return null;
 }
+
+test("at the smallest window the counts and the status each stay on one line", async () => {
+  const { session } = app;
+  await session.setWindowRect({ width: 900, height: 600 });
+  await session.waitFor(() => session.execute("return innerWidth === 900"), 0, "the view 900 wide");
+  await session.click(await session.findByText("Clear", "button"));
+  await session.type(await session.find('textarea[aria-label="Writing"]'), "A few words for the counts");
+  await waitStatus("Unsaved changes");
+  const lines = await session.execute(`return ["writing-counts", "writing-status"].map((id) => {
+    const el = document.querySelector('[data-testid="' + id + '"]');
+    return { id, lines: el.getClientRects().length, height: el.getBoundingClientRect().height, line: parseFloat(getComputedStyle(el).lineHeight) };
+  })`);
+  for (const { id, lines: boxes, height, line } of lines) {
+    assert.equal(boxes, 1, id);
+    assert.ok(height < 1.5 * line, `${id} is ${height} px high, a line is ${line} px`);
+  }
+});

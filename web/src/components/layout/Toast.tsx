@@ -29,8 +29,8 @@ export function Toast({ message }: { message: ToastMessage | null }) {
           className={cn(
             "fixed bottom-6 left-1/2 z-[100] flex items-center gap-2 rounded-xl border px-4 py-2.5 text-sm shadow-2xl backdrop-blur-xl",
             failed
-              ? "border-destructive/30 bg-destructive/20 text-red-400"
-              : "border-green-500/30 bg-green-500/20 text-green-400",
+              ? "border-destructive/30 bg-destructive/20 text-error"
+              : "border-green-500/30 bg-green-500/20 text-green-400 light:text-green-800",
           )}
         >
           <Icon className="h-4 w-4" />

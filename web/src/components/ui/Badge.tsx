@@ -6,7 +6,7 @@ export type BadgeVariant = "default" | "secondary" | "destructive" | "outline" |
 const VARIANTS: Record<BadgeVariant, string> = {
   default: "border border-primary/20 bg-primary/20 text-primary",
   secondary: "bg-secondary text-secondary-foreground",
-  destructive: "border border-destructive/20 bg-destructive/20 text-destructive",
+  destructive: "border border-destructive/20 bg-destructive/20 text-error",
   outline: "border border-border text-foreground",
   accent: "border border-accent/20 bg-accent/20 text-accent",
 };

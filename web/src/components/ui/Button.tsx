@@ -11,14 +11,14 @@ const BASE =
   "active:scale-[0.98] disabled:pointer-events-none disabled:opacity-50";
 
 const VARIANTS: Record<ButtonVariant, string> = {
-  default: "bg-white text-black hover:bg-white/90",
+  default: "bg-primary text-primary-foreground hover:bg-primary/90",
   destructive: "bg-destructive text-destructive-foreground hover:bg-destructive/90",
   outline: "border border-border bg-transparent hover:bg-secondary hover:text-foreground",
   secondary: "bg-secondary text-secondary-foreground hover:bg-secondary/80",
   ghost: "hover:bg-secondary hover:text-foreground",
-  link: "text-white underline-offset-4 hover:underline",
+  link: "text-primary underline-offset-4 hover:underline",
   // Looks like the default button on purpose: the look is monochrome.
-  gradient: "bg-white text-black hover:bg-white/90",
+  gradient: "bg-primary text-primary-foreground hover:bg-primary/90",
 };
 
 const SIZES: Record<ButtonSize, string> = {

@@ -5,7 +5,7 @@ import { cn } from "@/lib/utils";
 export function ErrorLine({ text, className }: { text: string; className?: string }) {
   if (!text) return null;
   return (
-    <div role="alert" className={cn("flex items-center gap-2 rounded-lg bg-destructive/10 px-3 py-2 text-xs text-destructive", className)}>
+    <div role="alert" className={cn("flex items-center gap-2 rounded-lg bg-destructive/10 px-3 py-2 text-xs text-error", className)}>
       <TriangleAlert className="h-4 w-4 shrink-0" />
       <span>{text}</span>
     </div>

@@ -1,13 +1,11 @@
 import { useEffect, useRef, useState } from "react";
-import { AnimatePresence, motion } from "motion/react";
-import { MotionLayer } from "@/components/ui/MotionLayer";
 import { Camera, Image as ImageIcon, LoaderCircle, Mic, Send, Sparkles, Square, Type, X } from "lucide-react";
 import { AnalyseButton } from "@/components/ui/AnalyseButton";
 import { Badge } from "@/components/ui/Badge";
 import { Button } from "@/components/ui/Button";
 import { ErrorLine } from "@/components/ui/ErrorLine";
 import { Input } from "@/components/ui/Input";
-import { useDialogFocus } from "@/components/ui/useDialogFocus";
+import { ModalDialog } from "@/components/ui/ModalDialog";
 import type { AiResponse } from "@/lib/ai";
 import { useAnalysis } from "@/lib/useAnalysis";
 import { useStaleGuard } from "@/lib/useStaleGuard";
@@ -43,12 +41,10 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
     onTags: setTags,
   });
   const textArea = useRef<HTMLTextAreaElement>(null);
-  const dialog = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     if (open && mode === "text") textArea.current?.focus();
   }, [open, mode]);
-  useDialogFocus(dialog, open, textArea);
 
   // The microphone is never left on when the page goes away.
   useEffect(() => () => session.current?.discard(), []);
@@ -123,6 +119,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
     try {
       const path = await pickPicture();
       if (path === null || guard.isStale(mine)) return;
+      setError("");
       setText("[Screenshot: " + pictureFileName(path) + "]");
       setTitle("Screenshot - " + new Date().toLocaleDateString());
       setPicturePath(path);
@@ -131,163 +128,147 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
     }
   }
 
+  // An error line belongs to what the user last tried: another mode or a picture taken clears it.
+  function changeMode(next: Mode) {
+    setMode(next);
+    setError("");
+  }
+
   function chooseScreenshotMode() {
-    setMode("screenshot");
+    changeMode("screenshot");
     void choosePicture();
   }
 
   const modes: { id: Mode; label: string; icon: typeof Type; onClick: () => void }[] = [
-    { id: "text", label: "Text", icon: Type, onClick: () => setMode("text") },
-    { id: "voice", label: "Voice", icon: Mic, onClick: () => setMode("voice") },
+    { id: "text", label: "Text", icon: Type, onClick: () => changeMode("text") },
+    { id: "voice", label: "Voice", icon: Mic, onClick: () => changeMode("voice") },
     { id: "screenshot", label: "Screenshot", icon: Camera, onClick: chooseScreenshotMode },
   ];
 
   return (
-    <AnimatePresence>
-      {open && (
-        <MotionLayer
-          className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
-          initial={{ opacity: 0, scale: 0.95 }}
-          animate={{ opacity: 1, scale: 1 }}
-          exit={{ opacity: 0, scale: 0.95 }}
-          onClick={close}
-          data-testid="capture-overlay"
-        >
-          <motion.div
-            ref={dialog}
-            role="dialog"
-            aria-modal="true"
-            aria-label="Quick Capture"
-            className="glass-strong mx-4 w-full max-w-lg rounded-2xl p-5"
-            initial={{ y: 20 }}
-            animate={{ y: 0 }}
-            onClick={(e) => e.stopPropagation()}
+    <ModalDialog open={open} onClose={close} label="Quick Capture" start={textArea} className="max-w-lg p-5" testId="capture-overlay">
+      <div className="mb-4 flex items-center justify-between">
+        <div className="flex items-center gap-2">
+          <Sparkles className="h-5 w-5 text-primary" />
+          <h2 className="text-lg font-semibold">Quick Capture</h2>
+        </div>
+        <Button variant="ghost" size="icon" aria-label="Close" onClick={close} className="h-8 w-8">
+          <X className="h-4 w-4" />
+        </Button>
+      </div>
+
+      <Input
+        placeholder="Title (optional)"
+        aria-label="Title"
+        value={title}
+        onChange={(e) => setTitle(e.target.value)}
+        className="mb-3"
+      />
+
+      <div className="mb-3 flex gap-2" role="group" aria-label="Capture mode">
+        {modes.map(({ id, label, icon: Icon, onClick }) => (
+          <Button
+            key={id}
+            size="sm"
+            variant={mode === id ? "secondary" : "ghost"}
+            aria-pressed={mode === id}
+            onClick={onClick}
+            className="gap-1.5"
           >
-            <div className="mb-4 flex items-center justify-between">
-              <div className="flex items-center gap-2">
-                <Sparkles className="h-5 w-5 text-primary" />
-                <h2 className="text-lg font-semibold">Quick Capture</h2>
-              </div>
-              <Button variant="ghost" size="icon" aria-label="Close" onClick={close} className="h-8 w-8">
-                <X className="h-4 w-4" />
-              </Button>
-            </div>
+            <Icon className="h-4 w-4" />
+            {label}
+          </Button>
+        ))}
+      </div>
 
-            <Input
-              placeholder="Title (optional)"
-              aria-label="Title"
-              value={title}
-              onChange={(e) => setTitle(e.target.value)}
-              className="mb-3"
-            />
-
-            <div className="mb-3 flex gap-2" role="group" aria-label="Capture mode">
-              {modes.map(({ id, label, icon: Icon, onClick }) => (
-                <Button
-                  key={id}
-                  size="sm"
-                  variant={mode === id ? "secondary" : "ghost"}
-                  aria-pressed={mode === id}
-                  onClick={onClick}
-                  className="gap-1.5"
-                >
-                  <Icon className="h-4 w-4" />
-                  {label}
-                </Button>
-              ))}
-            </div>
-
-            {mode === "text" && (
-              <textarea
-                ref={textArea}
-                aria-label="Capture text"
-                placeholder="What's on your mind?"
-                value={text}
-                onChange={(e) => setText(e.target.value)}
-                className="glass-input h-32 w-full resize-none rounded-lg p-3 text-sm"
-              />
-            )}
-
-            {mode === "voice" && (
-              <div className="glass-input flex h-32 flex-col items-center justify-center gap-2 rounded-lg" data-testid="voice-panel">
-                {recording ? (
-                  <div className="flex items-center gap-3">
-                    <button
-                      type="button"
-                      aria-label="Stop recording"
-                      onClick={stopRecording}
-                      className="animate-pulse text-destructive"
-                    >
-                      <Square className="h-8 w-8 fill-current" />
-                    </button>
-                    <LoaderCircle className="h-4 w-4 animate-spin text-muted-foreground" />
-                    <span className="text-sm text-muted-foreground">Recording... click ■ to stop</span>
-                  </div>
-                ) : (
-                  <button
-                    type="button"
-                    aria-label="Start recording"
-                    onClick={() => void startRecording()}
-                    className="group flex flex-col items-center gap-2"
-                  >
-                    <Mic className="h-8 w-8 text-muted-foreground transition-transform group-hover:scale-110" />
-                    <span className="text-sm text-muted-foreground">Click to start recording</span>
-                  </button>
-                )}
-              </div>
-            )}
-
-            {mode === "screenshot" && (
-              <div className="glass-input flex h-32 flex-col items-center justify-center gap-2 rounded-lg" data-testid="picture-panel">
-                {picturePath ? (
-                  <>
-                    <ImageIcon className="h-8 w-8 text-muted-foreground" />
-                    <span className="max-w-full truncate px-3 text-sm">{pictureLabel(picturePath)}</span>
-                    <span className="flex items-center gap-1 text-xs text-green-400">✓ Image selected</span>
-                  </>
-                ) : (
-                  <button
-                    type="button"
-                    aria-label="Select an image"
-                    onClick={() => void choosePicture()}
-                    className="flex flex-col items-center gap-2"
-                  >
-                    <Camera className="h-8 w-8 text-muted-foreground" />
-                    <span className="text-sm text-muted-foreground">Click to select an image</span>
-                  </button>
-                )}
-              </div>
-            )}
-
-            <ErrorLine text={error} className="mt-3" />
-
-            {tags.length > 0 && (
-              <div className="mt-3 flex flex-wrap gap-1.5" aria-label="Tags">
-                {tags.map((tag, i) => (
-                  <Badge key={`${tag}-${i}`} variant="accent">
-                    {tag}
-                  </Badge>
-                ))}
-              </div>
-            )}
-
-            {summary && <p className="mt-2 text-[11px] italic text-primary/70">{summary}</p>}
-
-            <div className="mt-4 flex items-center justify-between">
-              <AnalyseButton analysing={analysing} blank={blank} onAnalyse={() => void analyse()} />
-              <div className="flex gap-2">
-                <Button variant="ghost" size="sm" onClick={close} disabled={saving}>
-                  Cancel
-                </Button>
-                <Button variant="gradient" size="sm" onClick={() => void save()} disabled={blank || saving} className="gap-1.5">
-                  <Send className="h-4 w-4" />
-                  Save
-                </Button>
-              </div>
-            </div>
-          </motion.div>
-        </MotionLayer>
+      {mode === "text" && (
+        <textarea
+          ref={textArea}
+          aria-label="Capture text"
+          placeholder="What's on your mind?"
+          value={text}
+          onChange={(e) => setText(e.target.value)}
+          className="glass-input h-32 w-full resize-none rounded-lg p-3 text-sm"
+        />
       )}
-    </AnimatePresence>
+
+      {mode === "voice" && (
+        <div className="glass-input flex h-32 flex-col items-center justify-center gap-2 rounded-lg" data-testid="voice-panel">
+          {recording ? (
+            <div className="flex items-center gap-3">
+              <button
+                type="button"
+                aria-label="Stop recording"
+                onClick={stopRecording}
+                className="animate-pulse text-destructive"
+              >
+                <Square className="h-8 w-8 fill-current" />
+              </button>
+              <LoaderCircle className="h-4 w-4 animate-spin text-muted-foreground" />
+              <span className="text-sm text-muted-foreground">Recording... click ■ to stop</span>
+            </div>
+          ) : (
+            <button
+              type="button"
+              aria-label="Start recording"
+              onClick={() => void startRecording()}
+              className="group flex flex-col items-center gap-2"
+            >
+              <Mic className="h-8 w-8 text-muted-foreground transition-transform group-hover:scale-110" />
+              <span className="text-sm text-muted-foreground">Click to start recording</span>
+            </button>
+          )}
+        </div>
+      )}
+
+      {mode === "screenshot" && (
+        <div className="glass-input flex h-32 flex-col items-center justify-center gap-2 rounded-lg" data-testid="picture-panel">
+          {picturePath ? (
+            <>
+              <ImageIcon className="h-8 w-8 text-muted-foreground" />
+              <span className="max-w-full truncate px-3 text-sm">{pictureLabel(picturePath)}</span>
+              <span className="flex items-center gap-1 text-xs text-green-400 light:text-green-800">✓ Image selected</span>
+            </>
+          ) : (
+            <button
+              type="button"
+              aria-label="Select an image"
+              onClick={() => void choosePicture()}
+              className="flex flex-col items-center gap-2"
+            >
+              <Camera className="h-8 w-8 text-muted-foreground" />
+              <span className="text-sm text-muted-foreground">Click to select an image</span>
+            </button>
+          )}
+        </div>
+      )}
+
+      <ErrorLine text={error} className="mt-3" />
+
+      {tags.length > 0 && (
+        <div className="mt-3 flex flex-wrap gap-1.5" aria-label="Tags">
+          {tags.map((tag, i) => (
+            <Badge key={`${tag}-${i}`} variant="accent">
+              {tag}
+            </Badge>
+          ))}
+        </div>
+      )}
+
+      {summary && <p className="mt-2 text-[11px] italic text-primary/70">{summary}</p>}
+
+      <div className="mt-4 flex items-center justify-between">
+        <AnalyseButton analysing={analysing} blank={blank} onAnalyse={() => void analyse()} />
+        <div className="flex gap-2">
+          <Button variant="ghost" size="sm" onClick={close} disabled={saving}>
+            Cancel
+          </Button>
+          <Button variant="gradient" size="sm" onClick={() => void save()} disabled={blank || saving} className="gap-1.5">
+            <Send className="h-4 w-4" />
+            Save
+          </Button>
+        </div>
+      </div>
+    </ModalDialog>
   );
 }

@@ -89,7 +89,7 @@ export function DashboardView({ onNewNote, onOpenNote, onNavigate }: DashboardVi
                   </Button>
                 </>
               ) : loadError ? (
-                <p role="alert" className="py-6 text-center text-xs text-destructive" data-testid="recent-failed" title={loadError}>
+                <p role="alert" className="py-6 text-center text-xs text-error" data-testid="recent-failed" title={loadError}>
                   {NOTES_LOAD_FAILED}
                 </p>
               ) : (
@@ -127,7 +127,7 @@ function RecentRow({ note, onOpen }: { note: Note; onOpen: (note: Note) => void 
     >
       <div className="min-w-0">
         {/* The title is the row's keyboard handle; its click reaches the row. */}
-        <button type="button" className="block w-full truncate text-left text-sm focus-visible:outline-none">
+        <button type="button" className="block w-full truncate rounded-sm text-left text-sm focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring">
           {note.title}
         </button>
         {note.tags && note.tags.length > 0 && (

@@ -1,13 +1,11 @@
 import { useEffect, useRef, useState } from "react";
-import { AnimatePresence, motion } from "motion/react";
-import { MotionLayer } from "@/components/ui/MotionLayer";
 import { Brain, Save, Tag, Trash2, X } from "lucide-react";
 import { AnalyseButton } from "@/components/ui/AnalyseButton";
 import { Badge } from "@/components/ui/Badge";
 import { Button } from "@/components/ui/Button";
 import { ErrorLine } from "@/components/ui/ErrorLine";
 import { Input } from "@/components/ui/Input";
-import { useDialogFocus } from "@/components/ui/useDialogFocus";
+import { ModalDialog } from "@/components/ui/ModalDialog";
 import type { Note } from "@/lib/note";
 import { useAnalysis } from "@/lib/useAnalysis";
 import { useStaleGuard } from "@/lib/useStaleGuard";
@@ -39,10 +37,8 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
     onSummary: setSummary,
     onTags: (answered) => setTags((current) => mergeTags(current, answered)),
   });
-  const dialog = useRef<HTMLDivElement>(null);
-  const closeButton = useRef<HTMLButtonElement>(null);
   // No field takes the focus by itself here; it starts on Close, never on Delete.
-  useDialogFocus(dialog, open, closeButton);
+  const closeButton = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     if (!open) return;
@@ -78,135 +74,119 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
   }
 
   return (
-    <AnimatePresence>
-      {open && (
-        <MotionLayer
-          className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
-          initial={{ opacity: 0 }}
-          animate={{ opacity: 1 }}
-          exit={{ opacity: 0 }}
-          onClick={onClose}
-          data-testid="editor-overlay"
-        >
-          <motion.div
-            ref={dialog}
-            role="dialog"
-            aria-modal="true"
-            aria-label={editing ? "Edit Note" : "New Note"}
-            className="glass-strong mx-4 flex max-h-[85vh] w-full max-w-2xl flex-col rounded-2xl"
-            initial={{ scale: 0.95, y: 10 }}
-            animate={{ scale: 1, y: 0 }}
-            exit={{ scale: 0.95, y: 10 }}
-            onClick={(e) => e.stopPropagation()}
+    <ModalDialog
+      open={open}
+      onClose={onClose}
+      label={editing ? "Edit Note" : "New Note"}
+      start={closeButton}
+      className="flex max-h-[85vh] max-w-2xl flex-col"
+      testId="editor-overlay"
+    >
+      <div className="flex items-center justify-between border-b border-border/50 px-5 py-4">
+        <div className="flex items-center gap-2">
+          <Brain className="h-5 w-5 text-primary" />
+          <h2 className="text-lg font-semibold">{editing ? "Edit Note" : "New Note"}</h2>
+        </div>
+        <div className="flex items-center gap-1">
+          {editing && (
+            <Button
+              variant="ghost"
+              size="icon"
+              aria-label="Delete note"
+              onClick={() => void remove()}
+              className="h-8 w-8 text-destructive"
+            >
+              <Trash2 className="h-4 w-4" />
+            </Button>
+          )}
+          <Button
+            variant="ghost"
+            size="icon"
+            aria-label="Close"
+            onClick={onClose}
+            className="h-8 w-8"
+            ref={closeButton}
           >
-            <div className="flex items-center justify-between border-b border-border/50 px-5 py-4">
-              <div className="flex items-center gap-2">
-                <Brain className="h-5 w-5 text-primary" />
-                <h2 className="text-lg font-semibold">{editing ? "Edit Note" : "New Note"}</h2>
-              </div>
-              <div className="flex items-center gap-1">
-                {editing && (
-                  <Button
-                    variant="ghost"
-                    size="icon"
-                    aria-label="Delete note"
-                    onClick={() => void remove()}
-                    className="h-8 w-8 text-destructive"
-                  >
-                    <Trash2 className="h-4 w-4" />
-                  </Button>
-                )}
-                <Button
-                  variant="ghost"
-                  size="icon"
-                  aria-label="Close"
-                  onClick={onClose}
-                  className="h-8 w-8"
-                  ref={closeButton}
-                >
-                  <X className="h-4 w-4" />
-                </Button>
-              </div>
-            </div>
+            <X className="h-4 w-4" />
+          </Button>
+        </div>
+      </div>
 
-            <div className="flex-1 space-y-4 overflow-y-auto px-5 py-4">
-              <Input
-                placeholder="Note title..."
-                aria-label="Note title"
-                value={title}
-                onChange={(e) => setTitle(e.target.value)}
-                className="h-12 text-lg font-semibold"
-              />
-              <textarea
-                aria-label="Note content"
-                placeholder="Start writing your thoughts..."
-                value={content}
-                onChange={(e) => setContent(e.target.value)}
-                className="glass-input min-h-[200px] w-full resize-none rounded-lg p-3 text-sm"
-              />
+      <div className="flex-1 space-y-4 overflow-y-auto px-5 py-4">
+        <Input
+          placeholder="Note title..."
+          aria-label="Note title"
+          value={title}
+          onChange={(e) => setTitle(e.target.value)}
+          className="h-12 text-lg font-semibold"
+        />
+        <textarea
+          aria-label="Note content"
+          placeholder="Start writing your thoughts..."
+          value={content}
+          onChange={(e) => setContent(e.target.value)}
+          className="glass-input min-h-[200px] w-full resize-none rounded-lg p-3 text-sm"
+        />
 
-              {summary && (
-                <div className="rounded-lg border border-primary/20 bg-primary/5 p-3" data-testid="editor-summary">
-                  <div className="mb-1 text-xs font-medium text-primary">AI Summary</div>
-                  <p className="text-sm text-muted-foreground">{summary}</p>
-                </div>
-              )}
+        {summary && (
+          <div className="rounded-lg border border-primary/20 bg-primary/5 p-3" data-testid="editor-summary">
+            <div className="mb-1 text-xs font-medium text-primary">AI Summary</div>
+            <p className="text-sm text-muted-foreground">{summary}</p>
+          </div>
+        )}
 
-              <ErrorLine text={error} />
+        <ErrorLine text={error} />
 
-              <div className="space-y-2">
-                <div className="flex items-center gap-2 text-sm text-muted-foreground">
-                  <Tag className="h-4 w-4" />
-                  <span>Tags</span>
-                </div>
-                <div className="flex flex-wrap gap-1.5">
-                  {tags.map((tag, i) => (
-                    <Badge
-                      key={`${tag}-${i}`}
-                      variant="secondary"
-                      role="button"
-                      aria-label={`Remove tag ${tag}`}
-                      onClick={() => setTags((current) => removeTag(current, tag))}
-                      className="cursor-pointer"
-                    >
-                      {tag} ×
-                    </Badge>
-                  ))}
-                </div>
-                <div className="flex gap-2">
-                  <Input
-                    placeholder="Add tag..."
-                    aria-label="Add tag"
-                    value={tagEntry}
-                    onChange={(e) => setTagEntry(e.target.value)}
-                    onKeyDown={(e) => {
-                      if (e.key === "Enter") {
-                        e.preventDefault();
-                        commitTag();
-                      }
-                    }}
-                    className="h-9"
-                  />
-                  <Button variant="outline" size="sm" onClick={commitTag}>
-                    Add
-                  </Button>
-                </div>
-              </div>
-            </div>
+        <div className="space-y-2">
+          <div className="flex items-center gap-2 text-sm text-muted-foreground">
+            <Tag className="h-4 w-4" />
+            <span>Tags</span>
+          </div>
+          <div className="flex flex-wrap gap-1.5">
+            {tags.map((tag, i) => (
+              <Badge
+                key={`${tag}-${i}`}
+                variant="secondary"
+                role="button"
+                aria-label={`Remove tag ${tag}`}
+                onClick={() => setTags((current) => removeTag(current, tag))}
+                className="cursor-pointer"
+              >
+                {tag} ×
+              </Badge>
+            ))}
+          </div>
+          <div className="flex gap-2">
+            <Input
+              placeholder="Add tag..."
+              aria-label="Add tag"
+              value={tagEntry}
+              onChange={(e) => setTagEntry(e.target.value)}
+              onKeyDown={(e) => {
+                if (e.key === "Enter") {
+                  e.preventDefault();
+                  commitTag();
+                }
+              }}
+              className="h-9"
+            />
+            <Button variant="outline" size="sm" onClick={commitTag}>
+              Add
+            </Button>
+          </div>
+        </div>
+      </div>
 
-            <div className="flex items-center justify-between border-t border-border/50 px-5 py-3">
-              <AnalyseButton analysing={analysing} blank={blank} onAnalyse={() => void analyse()} />
-              <div className="flex items-center gap-3">
-                {editing && <span className="text-[10px] text-muted-foreground">Updated {formatDate(note.updated_at)}</span>}
-                <Button variant="gradient" size="sm" onClick={() => void save()} disabled={blank || saving} className="gap-1.5">
-                  <Save className="h-4 w-4" />
-                  {saving ? "Saving..." : "Save"}
-                </Button>
-              </div>
-            </div>
-          </motion.div>
-        </MotionLayer>
-      )}
-    </AnimatePresence>
+      <div className="flex items-center justify-between border-t border-border/50 px-5 py-3">
+        <AnalyseButton analysing={analysing} blank={blank} onAnalyse={() => void analyse()} />
+        <div className="flex items-center gap-3">
+          {editing && <span className="text-[10px] text-muted-foreground">Updated {formatDate(note.updated_at)}</span>}
+          <Button variant="gradient" size="sm" onClick={() => void save()} disabled={blank || saving} className="gap-1.5">
+            <Save className="h-4 w-4" />
+            {saving ? "Saving..." : "Save"}
+          </Button>
+        </div>
+      </div>
+    </ModalDialog>
   );
 }

@@ -94,7 +94,7 @@ export function FocusMode() {
                       <stop offset="100%" stopColor="#06B6D4" />
                     </linearGradient>
                   </defs>
-                  <circle cx="50" cy="50" r="45" fill="none" stroke="rgba(255,255,255,0.1)" strokeWidth="4" />
+                  <circle cx="50" cy="50" r="45" fill="none" className="stroke-white/10 light:stroke-black/10" strokeWidth="4" />
                   <circle
                     cx="50"
                     cy="50"
@@ -120,7 +120,7 @@ export function FocusMode() {
                 <motion.div
                   initial={{ scale: 0 }}
                   animate={{ scale: 1 }}
-                  className="mt-4 flex items-center gap-2 text-green-400"
+                  className="mt-4 flex items-center gap-2 text-green-400 light:text-green-800"
                   data-testid="focus-complete"
                 >
                   <CheckCircle className="h-5 w-5" />
@@ -151,8 +151,8 @@ export function FocusMode() {
 
               <div className="mt-8 grid w-full grid-cols-3 gap-4 text-center">
                 <Stat value={String(totalToday)} label="Today" className="text-primary" />
-                <Stat value={String(sessions.length)} label="Total" className="text-cyan-400" />
-                <Stat value={minutesLabel(tracked)} label="Tracked" className="text-green-400" />
+                <Stat value={String(sessions.length)} label="Total" className="text-cyan-400 light:text-cyan-800" />
+                <Stat value={minutesLabel(tracked)} label="Tracked" className="text-green-400 light:text-green-800" />
               </div>
             </CardContent>
           </Card>

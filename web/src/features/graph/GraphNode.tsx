@@ -81,7 +81,7 @@ function GraphNodeView({ data }: NodeProps<GraphNodeRecord>) {
         </div>
       ) : (
         <div style={{ display: "flex", alignItems: "center", gap: 6, padding: isNote ? "10px 18px" : "6px 12px" }}>
-          <span style={{ fontSize: isNote ? 11 : 10, opacity: 0.6, lineHeight: 1 }}>{isNote ? "■" : "○"}</span>
+          <span aria-hidden="true" style={{ fontSize: isNote ? 11 : 10, opacity: 0.6, lineHeight: 1 }}>{isNote ? "■" : "○"}</span>
           <span>{data.label}</span>
         </div>
       )}

@@ -262,13 +262,13 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
         </div>
         <div className="flex flex-wrap items-center gap-2">
           <Badge variant="outline" data-counter="notes">
-            <span className="mr-1 inline-block h-1.5 w-1.5 rounded-full bg-white" /> {notes.length}
+            <span className="mr-1 inline-block h-1.5 w-1.5 rounded-full bg-white light:bg-black" /> {notes.length}
           </Badge>
           <Badge variant="outline" data-counter="tags">
-            <span className="mr-1 inline-block h-1.5 w-1.5 rounded-full bg-white/50" /> {tagCount}
+            <span className="mr-1 inline-block h-1.5 w-1.5 rounded-full bg-white/50 light:bg-black/50" /> {tagCount}
           </Badge>
           <Badge variant="outline" data-counter="entities">
-            <span className="mr-1 inline-block h-1.5 w-1.5 rounded-full bg-white/30" /> {entityCount}
+            <span className="mr-1 inline-block h-1.5 w-1.5 rounded-full bg-white/30 light:bg-black/30" /> {entityCount}
           </Badge>
           <Button
             variant={connectMode ? "secondary" : "outline"}
@@ -287,7 +287,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
             <Button
               variant="outline"
               size="sm"
-              className="text-xs text-destructive"
+              className="text-xs text-error"
               onClick={deleteSelectedNode}
               aria-label="Delete"
               data-action="delete-node"
@@ -296,7 +296,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
             </Button>
           )}
           {selectedEdgeId !== null && (
-            <Button variant="outline" size="sm" className="text-xs text-destructive" onClick={removeSelectedEdge}>
+            <Button variant="outline" size="sm" className="text-xs text-error" onClick={removeSelectedEdge}>
               <Trash2 className="mr-1 h-3.5 w-3.5" />
               Remove
             </Button>

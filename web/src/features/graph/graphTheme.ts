@@ -29,6 +29,23 @@ export const GRAPH_THEME_CSS = `
 .graph-node-wrapper:hover .graph-node-handle {
   transform: scale(1.5) !important;
 }
+/* The graph library takes the focus outline from nodes and edges; the keyboard needs to see it. */
+.react-flow__node.selectable:focus-visible,
+.react-flow__edge.selectable:focus-visible {
+  outline: 2px solid hsl(var(--ring));
+  outline-offset: 2px;
+}
+/* An outline is not drawn around an edge's drawing: its line takes the ring's colour instead. */
+.react-flow__edge.selectable:focus-visible .react-flow__edge-path {
+  stroke: hsl(var(--ring)) !important;
+  stroke-width: 2.5 !important;
+}
+.react-flow__attribution {
+  background: transparent;
+}
+.react-flow__attribution a {
+  color: hsl(var(--muted-foreground));
+}
 .react-flow__pane,
 .react-flow__background {
   background: hsl(var(--background)) !important;

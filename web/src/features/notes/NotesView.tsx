@@ -76,7 +76,7 @@ export function NotesView({ onSelectNote, onCreateNote }: NotesViewProps) {
         {notes.length === 0 && loadError ? (
           <div role="alert" className="flex flex-col items-center justify-center py-16 text-center" data-testid="notes-failed">
             <FileText className="mb-4 h-16 w-16 text-destructive/30" />
-            <p className="mb-1 text-destructive">{NOTES_LOAD_FAILED}</p>
+            <p className="mb-1 text-error">{NOTES_LOAD_FAILED}</p>
             <p className="text-xs text-muted-foreground [overflow-wrap:anywhere]">{loadError}</p>
           </div>
         ) : matching.length === 0 ? (

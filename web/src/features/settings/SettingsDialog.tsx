@@ -1,6 +1,4 @@
-import { useRef, useState, type ReactNode } from "react";
-import { AnimatePresence, motion } from "motion/react";
-import { MotionLayer } from "@/components/ui/MotionLayer";
+import { useState, type ReactNode } from "react";
 import {
   Bot, CheckCircle, Database, FileDown, Keyboard, Loader2, Monitor, Moon, Settings, Shield, Sun, Timer, X, XCircle,
 } from "lucide-react";
@@ -8,7 +6,7 @@ import type { LucideIcon } from "lucide-react";
 import { Button } from "@/components/ui/Button";
 import { Card, CardContent } from "@/components/ui/Card";
 import { Input } from "@/components/ui/Input";
-import { useDialogFocus } from "@/components/ui/useDialogFocus";
+import { ModalDialog } from "@/components/ui/ModalDialog";
 import { AI_DOWNLOAD_URL } from "@/lib/ai";
 import { checkOllama, exportNotes, type ExportFormat } from "@/lib/host";
 import { cn } from "@/lib/utils";
@@ -33,8 +31,6 @@ export function SettingsDialog() {
   const [testing, setTesting] = useState(false);
   const [exporting, setExporting] = useState(false);
   const [exportMessage, setExportMessage] = useState("");
-  const dialog = useRef<HTMLDivElement>(null);
-  useDialogFocus(dialog, open);
 
   const close = () => setSettingsOpen(false);
 
@@ -63,166 +59,140 @@ export function SettingsDialog() {
   };
 
   return (
-    <AnimatePresence>
-      {open && (
-        <MotionLayer
-          key="settings-backdrop"
-          initial={{ opacity: 0 }}
-          animate={{ opacity: 1 }}
-          exit={{ opacity: 0 }}
-          transition={{ duration: 0.3 }}
-          className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
-          onClick={close}
-          data-testid="settings-backdrop"
-        >
-          <motion.div
-            initial={{ scale: 0.95, y: 10 }}
-            animate={{ scale: 1, y: 0 }}
-            exit={{ scale: 0.95, y: 10 }}
-            transition={{ type: "spring", stiffness: 400, damping: 30 }}
-            ref={dialog}
-            role="dialog"
-            aria-modal="true"
-            aria-label="Settings"
-            className="glass-strong mx-4 max-h-[80vh] w-full max-w-lg overflow-hidden rounded-2xl"
-            onClick={(e) => e.stopPropagation()}
-          >
-            <div className="flex items-center justify-between border-b border-border/50 p-4">
-              <div className="flex items-center gap-2">
-                <Settings className="h-5 w-5 text-primary" />
-                <h2 className="font-semibold">Settings</h2>
-              </div>
-              <Button variant="ghost" size="icon" aria-label="Close settings" onClick={close}>
-                <X className="h-4 w-4" />
-              </Button>
-            </div>
+    <ModalDialog open={open} onClose={close} label="Settings" className="max-h-[80vh] max-w-lg overflow-hidden" testId="settings-backdrop">
+      <div className="flex items-center justify-between border-b border-border/50 p-4">
+        <div className="flex items-center gap-2">
+          <Settings className="h-5 w-5 text-primary" />
+          <h2 className="font-semibold">Settings</h2>
+        </div>
+        <Button variant="ghost" size="icon" aria-label="Close settings" onClick={close}>
+          <X className="h-4 w-4" />
+        </Button>
+      </div>
 
-            <div className="max-h-[60vh] space-y-6 overflow-y-auto p-4">
-              <Section icon={Keyboard} title="Hotkeys">
-                <div className="flex items-center justify-between">
-                  <span className="text-sm">Quick Capture</span>
-                  <kbd className="rounded bg-secondary px-2 py-1 font-mono text-xs">{settings.hotkey}</kbd>
-                </div>
-              </Section>
+      <div className="max-h-[60vh] space-y-6 overflow-y-auto p-4">
+        <Section icon={Keyboard} title="Hotkeys">
+          <div className="flex items-center justify-between">
+            <span className="text-sm">Quick Capture</span>
+            <kbd className="rounded bg-secondary px-2 py-1 font-mono text-xs">{settings.hotkey}</kbd>
+          </div>
+        </Section>
 
-              <Section icon={Sun} title="Theme">
-                <div className="grid grid-cols-3 gap-2">
-                  {THEMES.map(({ value, label, icon: Icon }) => (
-                    <button
-                      key={value}
-                      type="button"
-                      aria-pressed={settings.theme === value}
-                      onClick={() => updateSettings({ theme: value })}
-                      className={cn(
-                        "flex flex-col items-center gap-2 rounded-xl border p-3 transition-all",
-                        settings.theme === value
-                          ? "border-white/30 bg-white/10 text-white"
-                          : "border-white/10 text-white/40 hover:border-white/20",
-                      )}
-                    >
-                      <Icon className="h-5 w-5" />
-                      <span className="text-xs font-medium">{label}</span>
-                    </button>
-                  ))}
-                </div>
-              </Section>
-
-              <Section icon={Bot} title="AI (Ollama)">
-                <div className="space-y-3">
-                  <Field label="Endpoint">
-                    <Input
-                      value={settings.ollamaEndpoint}
-                      onChange={(e) => updateSettings({ ollamaEndpoint: e.target.value })}
-                      aria-label="Endpoint"
-                      className="h-8 text-xs"
-                    />
-                  </Field>
-                  <Field label="Model">
-                    <Input
-                      value={settings.ollamaModel}
-                      onChange={(e) => updateSettings({ ollamaModel: e.target.value })}
-                      aria-label="Model"
-                      className="h-8 text-xs"
-                    />
-                  </Field>
-                  <div className="flex items-center justify-between">
-                    <Button variant="outline" size="sm" className="gap-2 text-xs" disabled={testing} onClick={() => void handleTestConnection()}>
-                      {testing ? <Loader2 className="h-3 w-3 animate-spin" /> : <Bot className="h-3 w-3" />}
-                      Test Connection
-                    </Button>
-                    {connectionStatus === "connected" && (
-                      <span className="flex items-center gap-1 text-xs text-green-400" data-testid="connection-status">
-                        <CheckCircle className="h-3 w-3" />
-                        Connected
-                      </span>
-                    )}
-                    {connectionStatus === "disconnected" && (
-                      <span className="flex items-center gap-1 text-xs text-destructive" data-testid="connection-status">
-                        <XCircle className="h-3 w-3" />
-                        Not found
-                      </span>
-                    )}
-                  </div>
-                </div>
-              </Section>
-
-              <Section icon={Timer} title="Focus Mode">
-                <div className="space-y-3">
-                  <MinutesRow
-                    label="Focus Duration"
-                    value={settings.focusDuration}
-                    onChange={(text) => updateSettings({ focusDuration: wholeMinutesOr(text, 25) })}
-                  />
-                  <MinutesRow
-                    label="Short Break"
-                    value={settings.shortBreakDuration}
-                    onChange={(text) => updateSettings({ shortBreakDuration: wholeMinutesOr(text, 5) })}
-                  />
-                </div>
-              </Section>
-
-              <Section icon={Database} title="Storage">
-                <p className="text-sm text-muted-foreground">All data stored locally in SQLite. No cloud sync.</p>
-                <div className="mt-3 flex gap-2">
-                  {(["markdown", "json"] as const).map((format) => (
-                    <Button
-                      key={format}
-                      variant="outline"
-                      size="sm"
-                      className="gap-2 text-xs"
-                      disabled={exporting}
-                      onClick={() => void handleExport(format)}
-                    >
-                      <FileDown className="h-3 w-3" />
-                      {exporting ? "Exporting..." : format === "markdown" ? "Export Markdown" : "Export JSON"}
-                    </Button>
-                  ))}
-                </div>
-                {exportMessage && (
-                  <p className="mt-2 break-all text-xs text-primary/70" data-testid="export-message">
-                    {exportMessage}
-                  </p>
+        <Section icon={Sun} title="Theme">
+          <div className="grid grid-cols-3 gap-2">
+            {THEMES.map(({ value, label, icon: Icon }) => (
+              <button
+                key={value}
+                type="button"
+                aria-pressed={settings.theme === value}
+                onClick={() => updateSettings({ theme: value })}
+                className={cn(
+                  "flex flex-col items-center gap-2 rounded-xl border p-3 transition-all",
+                  settings.theme === value
+                    ? "border-white/30 bg-white/10 text-white light:border-black/30 light:bg-black/10 light:text-black"
+                    : "border-white/10 text-white/60 hover:border-white/20 light:border-black/10 light:text-black/60 light:hover:border-black/20",
                 )}
-              </Section>
+              >
+                <Icon className="h-5 w-5" />
+                <span className="text-xs font-medium">{label}</span>
+              </button>
+            ))}
+          </div>
+        </Section>
 
-              <Section icon={Shield} title="Privacy">
-                <p className="text-sm text-muted-foreground">
-                  All processing is done locally. Your data never leaves your machine. AI features require Ollama running locally.
-                </p>
-                <a
-                  href={AI_DOWNLOAD_URL}
-                  target="_blank"
-                  rel="noreferrer"
-                  className="mt-3 inline-block text-xs text-primary hover:underline"
-                >
-                  Download Ollama →
-                </a>
-              </Section>
+        <Section icon={Bot} title="AI (Ollama)">
+          <div className="space-y-3">
+            <Field label="Endpoint">
+              <Input
+                value={settings.ollamaEndpoint}
+                onChange={(e) => updateSettings({ ollamaEndpoint: e.target.value })}
+                aria-label="Endpoint"
+                className="h-8 text-xs"
+              />
+            </Field>
+            <Field label="Model">
+              <Input
+                value={settings.ollamaModel}
+                onChange={(e) => updateSettings({ ollamaModel: e.target.value })}
+                aria-label="Model"
+                className="h-8 text-xs"
+              />
+            </Field>
+            <div className="flex items-center justify-between">
+              <Button variant="outline" size="sm" className="gap-2 text-xs" disabled={testing} onClick={() => void handleTestConnection()}>
+                {testing ? <Loader2 className="h-3 w-3 animate-spin" /> : <Bot className="h-3 w-3" />}
+                Test Connection
+              </Button>
+              {connectionStatus === "connected" && (
+                <span className="flex items-center gap-1 text-xs text-green-400 light:text-green-800" data-testid="connection-status">
+                  <CheckCircle className="h-3 w-3" />
+                  Connected
+                </span>
+              )}
+              {connectionStatus === "disconnected" && (
+                <span className="flex items-center gap-1 text-xs text-error" data-testid="connection-status">
+                  <XCircle className="h-3 w-3" />
+                  Not found
+                </span>
+              )}
             </div>
-          </motion.div>
-        </MotionLayer>
-      )}
-    </AnimatePresence>
+          </div>
+        </Section>
+
+        <Section icon={Timer} title="Focus Mode">
+          <div className="space-y-3">
+            <MinutesRow
+              label="Focus Duration"
+              value={settings.focusDuration}
+              onChange={(text) => updateSettings({ focusDuration: wholeMinutesOr(text, 25) })}
+            />
+            <MinutesRow
+              label="Short Break"
+              value={settings.shortBreakDuration}
+              onChange={(text) => updateSettings({ shortBreakDuration: wholeMinutesOr(text, 5) })}
+            />
+          </div>
+        </Section>
+
+        <Section icon={Database} title="Storage">
+          <p className="text-sm text-muted-foreground">All data stored locally in SQLite. No cloud sync.</p>
+          <div className="mt-3 flex gap-2">
+            {(["markdown", "json"] as const).map((format) => (
+              <Button
+                key={format}
+                variant="outline"
+                size="sm"
+                className="gap-2 text-xs"
+                disabled={exporting}
+                onClick={() => void handleExport(format)}
+              >
+                <FileDown className="h-3 w-3" />
+                {exporting ? "Exporting..." : format === "markdown" ? "Export Markdown" : "Export JSON"}
+              </Button>
+            ))}
+          </div>
+          {exportMessage && (
+            <p className="mt-2 break-all text-xs text-primary/70" data-testid="export-message">
+              {exportMessage}
+            </p>
+          )}
+        </Section>
+
+        <Section icon={Shield} title="Privacy">
+          <p className="text-sm text-muted-foreground">
+            All processing is done locally. Your data never leaves your machine. AI features require Ollama running locally.
+          </p>
+          <a
+            href={AI_DOWNLOAD_URL}
+            target="_blank"
+            rel="noreferrer"
+            className="mt-3 inline-block text-xs text-primary hover:underline"
+          >
+            Download Ollama →
+          </a>
+        </Section>
+      </div>
+    </ModalDialog>
   );
 }
 

@@ -116,18 +116,18 @@ function TaskRow({ todo, onToggle, onRemove }: TaskRowProps) {
         onClick={() => void onToggle(todo.id)}
         className={
           done
-            ? "flex h-4 w-4 items-center justify-center rounded border border-white/30 bg-white/10"
-            : "h-4 w-4 rounded border border-muted-foreground/30 hover:border-white/50"
+            ? "flex h-4 w-4 items-center justify-center rounded border border-white/30 bg-white/10 light:border-black/30 light:bg-black/10"
+            : "h-4 w-4 rounded border border-input hover:border-white/50 light:hover:border-black/50"
         }
       >
-        {done && <Check className="h-2.5 w-2.5 text-white" />}
+        {done && <Check className="h-2.5 w-2.5 text-white light:text-black" />}
       </button>
       <span className={`truncate text-sm ${done ? "line-through" : ""}`}>{todo.text}</span>
       <button
         type="button"
         aria-label={`Delete task: ${todo.text}`}
         onClick={() => void onRemove(todo.id)}
-        className={`text-muted-foreground transition-opacity hover:text-white ${done ? "" : "opacity-0 group-hover:opacity-100"}`}
+        className={`text-muted-foreground transition-opacity hover:text-white light:hover:text-black ${done ? "" : "opacity-0 group-hover:opacity-100"}`}
       >
         <Trash2 className="h-3 w-3" />
       </button>

@@ -123,13 +123,13 @@ export function WritingPad() {
 
   return (
     <div className="flex h-full flex-col p-6" data-testid="writing-pad">
-      <div className="mb-4 flex items-center justify-between">
+      <div className="mb-4 flex flex-wrap items-center justify-between gap-3">
         <div>
           <div className="flex items-center gap-3">
             <Type className="h-6 w-6 text-primary" />
             <h1 className="text-2xl font-bold">Writing Pad</h1>
           </div>
-          <div className="mt-1 flex items-center gap-3 text-sm text-muted-foreground">
+          <div className="mt-1 flex items-center gap-3 whitespace-nowrap text-sm text-muted-foreground">
             <span data-testid="writing-counts">{countsLine(text)}</span>
             <span data-testid="writing-status">
               {saveState === "saving" ? (
@@ -137,9 +137,9 @@ export function WritingPad() {
                   <Clock className="h-3 w-3 animate-spin" /> Saving...
                 </span>
               ) : saveState === "unsaved" ? (
-                <span className="text-amber-400">Unsaved changes</span>
+                <span className="text-amber-400 light:text-amber-800">Unsaved changes</span>
               ) : (
-                <span className="text-green-400">Autosaved</span>
+                <span className="text-green-400 light:text-green-800">Autosaved</span>
               )}
             </span>
           </div>
