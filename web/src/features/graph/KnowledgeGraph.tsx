@@ -3,6 +3,7 @@ import {
   Background,
   BackgroundVariant,
   ConnectionMode,
+  ControlButton,
   Controls,
   MarkerType,
   MiniMap,
@@ -41,6 +42,7 @@ import { noteOfNode, planConnection, planRemove } from "./graphActions";
 import { GraphNode } from "./GraphNode";
 import { withMeasurements } from "./handOver";
 import { GraphSidePanel } from "./GraphSidePanel";
+import { FitViewIcon } from "./FitViewIcon";
 import { LargeGraphLayer } from "./LargeGraphLayer";
 import { LargeMiniMap } from "./LargeMiniMap";
 import { MINIMAP_MASK, minimapColour } from "./minimapColour";
@@ -68,6 +70,11 @@ const minimapNodeColour = (node: Node) => minimapColour(node.id);
 
 const SUBTITLE = "Drag nodes · hover handles to connect · click to view · double-click to edit";
 const SUBTITLE_CONNECT = "🔗 Connect mode — click & drag from any handle to connect notes";
+
+/** Whether a key goes to a field being typed in, where Delete edits text. */
+function isTyping(target: EventTarget | null): boolean {
+  return target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
+}
 
 function distinctCount(notes: readonly Note[], list: (note: Note) => string[] | undefined): number {
   const texts = new Set<string>();
@@ -157,6 +164,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
 
   // The component can only fit the nodes it has; a large graph is fitted to its drawing.
   const fitAll = useCallback(() => {
+    // Only the drawing's bounds: a fit of the component's own would fit its lifted nodes.
     const bounds = latest.current.large?.layout.bounds;
     if (bounds) void fitBounds(bounds, { padding: 0.1 });
     else void fitView();
@@ -244,6 +252,21 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     setPanelOpen(false);
   }, [selectedNodeId, removeNote]);
 
+  // On a large graph the component holds only lifted nodes and no edges: Delete takes the
+  // selected node and edge off the drawing instead, as the component takes them off a small graph.
+  const selection = useRef({ selectedNodeId, selectedEdgeId });
+  selection.current = { selectedNodeId, selectedEdgeId };
+  const hideSelected = large?.hide;
+  useEffect(() => {
+    if (!hideSelected) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Delete" || isTyping(event.target)) return;
+      hideSelected(selection.current.selectedNodeId, selection.current.selectedEdgeId);
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [hideSelected]);
+
   const tagCount = useMemo(() => distinctCount(notes, (n) => n.tags), [notes]);
   const entityCount = useMemo(() => distinctCount(notes, (n) => n.entities), [notes]);
 
@@ -316,12 +339,12 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
               onNodesChange={onNodesChange}
               onEdgesChange={onEdgesChange}
               nodeTypes={NODE_TYPES}
-              fitView
+              fitView={!large}
               minZoom={0.2}
               maxZoom={2}
               attributionPosition="bottom-left"
               connectionMode={connectMode ? ConnectionMode.Loose : ConnectionMode.Strict}
-              deleteKeyCode="Delete"
+              deleteKeyCode={large ? null : "Delete"}
               edgesReconnectable={false}
               selectNodesOnDrag={false}
               defaultEdgeOptions={DEFAULT_EDGE_OPTIONS}
@@ -338,7 +361,14 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
               onConnectEnd={large?.onConnectEnd}
             >
               {large && (
-                <LargeGraphLayer graph={large.graph} layout={large.layout} family={large.family} light={light} selectedEdge={large.selectedEdge} />
+                <LargeGraphLayer
+                  graph={large.graph}
+                  layout={large.layout}
+                  family={large.family}
+                  light={light}
+                  selectedEdge={large.selectedEdge}
+                  hidden={large.hidden}
+                />
               )}
               {/* The dots lie under the pane's page-coloured fill, so they are never seen; a large
                   graph leaves out their repainting on every pan frame. */}
@@ -350,7 +380,13 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
                   color="var(--graph-bg-dot, rgba(255,255,255,0.05))"
                 />
               )}
-              <Controls showInteractive={false} onFitView={large ? fitAll : undefined} className="glass rounded-lg border border-border" />
+              <Controls showInteractive={false} showFitView={!large} className="glass rounded-lg border border-border">
+                {large && (
+                  <ControlButton onClick={fitAll} className="react-flow__controls-fitview" title="Fit View" aria-label="Fit View">
+                    <FitViewIcon />
+                  </ControlButton>
+                )}
+              </Controls>
               {large ? (
                 <LargeMiniMap graph={large.graph} layout={large.layout} light={light} className="glass rounded-lg border border-border" />
               ) : (

@@ -1,8 +1,11 @@
-import { memo, useEffect, useRef } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import { ViewportPortal, useStore, type ReactFlowState } from "@xyflow/react";
 import { compactEdgeId, type CompactGraph } from "./compactGraph";
 import { canvasScale, drawGraph } from "./largeGraphDraw";
 import { edgeEnds, type GraphLayout } from "./largeGraphLayout";
+import type { HiddenParts } from "./hiddenParts";
+import { detailAt } from "./largeGraphDetail";
+import { LargeGraphDashes } from "./LargeGraphDashes";
 
 interface Props {
   graph: CompactGraph;
@@ -11,6 +14,7 @@ interface Props {
   light: boolean;
   /** The selected edge's index, or -1. */
   selectedEdge: number;
+  hidden: HiddenParts;
 }
 
 // The zoom in quarter steps of a doubling: the drawing is made again for the zoom it is seen at
@@ -24,24 +28,27 @@ const REDRAW_AFTER_ZOOM_MS = 150;
  * the few the pointer is on or that are selected are the component's). The selected edge is
  * drawn over it as one line.
  */
-export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, family, light, selectedEdge }: Props) {
+export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, family, light, selectedEdge, hidden }: Props) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const { bounds } = layout;
   const zoom = useStore(zoomStep);
-  const drawnFor = useRef<{ graph: CompactGraph; layout: GraphLayout; light: boolean } | null>(null);
+  const drawnFor = useRef<{ graph: CompactGraph; layout: GraphLayout; light: boolean; hidden: HiddenParts } | null>(null);
+  // The zoom the drawing was last made for: the dash layer draws what that drawing left out.
+  const [paintedZoom, setPaintedZoom] = useState(0);
 
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas) return;
     // Only a change of zoom waits for the gesture to rest; new content is drawn at once.
     const last = drawnFor.current;
-    const zoomOnly = last?.graph === graph && last.layout === layout && last.light === light;
+    const zoomOnly = last?.graph === graph && last.layout === layout && last.light === light && last.hidden === hidden;
     let frame = 0;
     const timer = setTimeout(() => (frame = requestAnimationFrame(paint)), zoomOnly ? REDRAW_AFTER_ZOOM_MS : 0);
     // Painted on a frame: the theme's colour variables are in by then.
     function paint() {
       if (!canvas) return;
-      drawnFor.current = { graph, layout, light };
+      drawnFor.current = { graph, layout, light, hidden };
+      const detail = detailAt(zoom, hidden);
       const scale = canvasScale(bounds, zoom * (window.devicePixelRatio || 1));
       canvas.width = Math.ceil(bounds.width * scale);
       canvas.height = Math.ceil(bounds.height * scale);
@@ -52,15 +59,19 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
           light,
           family,
           variable: (name) => root.getPropertyValue(name).trim(),
-        });
+        }, detail);
       }
+      canvas.dataset.arrows = String(detail.arrows);
+      canvas.dataset.hiddenNodes = String(hidden.nodes.reduce((n, v) => n + v, 0));
+      canvas.dataset.hiddenEdges = String(hidden.edges.reduce((n, v) => n + v, 0));
       canvas.dataset.graphDrawn = String(graph.nodeCount);
+      setPaintedZoom(zoom);
     }
     return () => {
       clearTimeout(timer);
       cancelAnimationFrame(frame);
     };
-  }, [graph, layout, bounds, family, light, zoom]);
+  }, [graph, layout, bounds, family, light, zoom, hidden]);
 
   // The bitmap is large; give it back as the view closes rather than when the element is collected.
   useEffect(() => {
@@ -70,7 +81,7 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
     };
   }, []);
 
-  const selected = selectedEdge >= 0 && selectedEdge < graph.edgeCount ? edgeEnds(graph, layout, selectedEdge) : null;
+  const selected = selectedEdge >= 0 && selectedEdge < graph.edgeCount && !hidden.edges[selectedEdge] ? edgeEnds(graph, layout, selectedEdge) : null;
   return (
     <ViewportPortal>
       <canvas
@@ -80,6 +91,9 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
         data-edges={graph.edgeCount}
         style={{ left: bounds.x, top: bounds.y, width: bounds.width, height: bounds.height }}
       />
+      {detailAt(paintedZoom, hidden).withoutAnimated && (
+        <LargeGraphDashes graph={graph} layout={layout} family={family} light={light} hidden={hidden} zoom={paintedZoom} />
+      )}
       {selected && (
         <svg className="graph-plain-edges">
           <path

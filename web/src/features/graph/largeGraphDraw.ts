@@ -1,16 +1,10 @@
 // Paints a large graph into one canvas: edges as straight lines under the nodes, nodes as their
 // boxes with glyph and label. Panning then moves one picture instead of thousands of elements.
-import { CONNECTION_KIND, ENTITY_KIND, NOTE_EDGE, NOTE_KIND, TAG_KIND, type CompactGraph } from "./compactGraph";
+import { NOTE_KIND, TAG_KIND, type CompactGraph } from "./compactGraph";
+import { arrowPath, EDGE_LOOKS, type EdgeLook } from "./edgeLooks";
+import type { HiddenParts } from "./hiddenParts";
 import { boxStyle, edgeEnds, NOTE_BOX, PICTURE, type Bounds, type GraphLayout } from "./largeGraphLayout";
 import { COLOURS } from "./nodeColours";
-
-// Each edge kind's colour variable (the theme style element defines them) and width.
-const EDGE_STROKES: { kind: number; variable: string; width: number }[] = [
-  { kind: TAG_KIND, variable: "--graph-edge-tag", width: 1.5 },
-  { kind: ENTITY_KIND, variable: "--graph-edge-entity", width: 1.5 },
-  { kind: CONNECTION_KIND, variable: "--graph-edge-entity", width: 1 },
-  { kind: NOTE_EDGE, variable: "--graph-edge-note", width: 2 },
-];
 
 const RADIUS = 12;
 const BATCHES = 64;
@@ -30,7 +24,59 @@ export interface DrawStyle {
   variable: (name: string) => string;
 }
 
-export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, style: DrawStyle) {
+/** What one drawing of a large graph holds beside its nodes and still edges. */
+export interface DrawDetail {
+  hidden: HiddenParts;
+  /** Arrowheads at every edge's target end. */
+  arrows: boolean;
+  /** Animated edges are left out: the dash layer draws them, moving. */
+  withoutAnimated: boolean;
+}
+
+/** Edge e's indices of kind `look.kind` that are shown, in order. */
+function edgesOfLook(g: CompactGraph, look: EdgeLook, hidden: HiddenParts, keep?: (e: number) => boolean): number[] {
+  const out: number[] = [];
+  for (let e = 0; e < g.edgeCount; e++) if (g.edgeKinds[e] === look.kind && !hidden.edges[e] && (!keep || keep(e))) out.push(e);
+  return out;
+}
+
+/**
+ * Strokes the edges of one look in a few batched paths (see drawGraph), and fills their
+ * arrowheads when `arrows` is set.
+ */
+export function strokeEdges(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, look: EdgeLook, edges: number[], style: DrawStyle, arrows: boolean) {
+  ctx.strokeStyle = style.variable(look.variable);
+  // A line at most one screen pixel wide is drawn as a hairline, far faster than a stroke's
+  // outline: thinner ones keep their share of colour, wider ones are drawn one pixel wide.
+  const screenWidth = look.width * scale;
+  ctx.lineWidth = Math.min(look.width, 1 / scale);
+  ctx.globalAlpha = Math.min(1, screenWidth);
+  for (let batch = 0; batch < Math.min(BATCHES, edges.length); batch++) {
+    ctx.beginPath();
+    for (let k = batch; k < edges.length; k += BATCHES) {
+      const [x1, y1, x2, y2] = edgeEnds(g, layout, edges[k]);
+      ctx.moveTo(x1, y1);
+      ctx.lineTo(x2, y2);
+    }
+    ctx.stroke();
+  }
+  ctx.globalAlpha = 1;
+  if (!arrows || edges.length === 0) return;
+  const dash = ctx.getLineDash();
+  ctx.setLineDash([]);
+  ctx.fillStyle = ctx.strokeStyle = style.variable(look.arrowVariable);
+  ctx.lineWidth = look.width * 0.625;
+  ctx.lineJoin = "round";
+  for (let batch = 0; batch < Math.min(BATCHES, edges.length); batch++) {
+    ctx.beginPath();
+    for (let k = batch; k < edges.length; k += BATCHES) arrowPath(ctx, edgeEnds(g, layout, edges[k]), look.width);
+    ctx.fill();
+    ctx.stroke();
+  }
+  ctx.setLineDash(dash);
+}
+
+export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, style: DrawStyle, detail: DrawDetail) {
   const { bounds } = layout;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
@@ -39,24 +85,9 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
   // Where translucent edges cross their colours add up, as the component's edges do; within one
   // stroke they would not. One stroke per edge is slow, so each stroke takes every BATCHES-th
   // edge of a kind: edges of one stroke rarely meet, and there are few strokes.
-  for (const stroke of EDGE_STROKES) {
-    const ofKind: number[] = [];
-    for (let e = 0; e < g.edgeCount; e++) if (g.edgeKinds[e] === stroke.kind) ofKind.push(e);
-    ctx.strokeStyle = style.variable(stroke.variable);
-    // A line at most one screen pixel wide is drawn as a hairline, far faster than a stroke's
-    // outline: thinner ones keep their share of colour, wider ones are drawn one pixel wide.
-    const screenWidth = stroke.width * scale;
-    ctx.lineWidth = Math.min(stroke.width, 1 / scale);
-    ctx.globalAlpha = Math.min(1, screenWidth);
-    for (let batch = 0; batch < Math.min(BATCHES, ofKind.length); batch++) {
-      ctx.beginPath();
-      for (let k = batch; k < ofKind.length; k += BATCHES) {
-        const [x1, y1, x2, y2] = edgeEnds(g, layout, ofKind[k]);
-        ctx.moveTo(x1, y1);
-        ctx.lineTo(x2, y2);
-      }
-      ctx.stroke();
-    }
+  for (const look of EDGE_LOOKS) {
+    if (look.animated && detail.withoutAnimated) continue;
+    strokeEdges(ctx, g, layout, scale, look, edgesOfLook(g, look, detail.hidden), style, detail.arrows);
   }
 
   ctx.globalAlpha = 1;
@@ -70,7 +101,7 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
     const colours = COLOURS[isNote ? "note" : "other"][appearance];
     const box = boxStyle(isNote ? NOTE_KIND : TAG_KIND);
     const nodes: number[] = [];
-    for (let i = 0; i < g.nodeCount; i++) if ((g.kinds[i] === NOTE_KIND) === isNote) nodes.push(i);
+    for (let i = 0; i < g.nodeCount; i++) if ((g.kinds[i] === NOTE_KIND) === isNote && !detail.hidden.nodes[i]) nodes.push(i);
     ctx.fillStyle = colours.background;
     ctx.strokeStyle = colours.border;
     for (const i of nodes) {
@@ -100,3 +131,33 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
     ctx.fillText(g.labels[i], g.x[i] + 9, g.y[i] + 1 + PICTURE.height - strip / 2, PICTURE.width - 16);
   }
 }
+
+/**
+ * The animated edges that cross `area` (graph units), dashed as the component's animated edges
+ * are, the dash moved on by `offset`; with their arrowheads when `arrows` is set.
+ */
+export function drawDashes(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, area: Bounds, scale: number, offset: number, style: DrawStyle, detail: DrawDetail): number {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+  ctx.setTransform(scale, 0, 0, scale, -area.x * scale, -area.y * scale);
+  const right = area.x + area.width;
+  const bottom = area.y + area.height;
+  const crosses = (e: number) => {
+    const [x1, y1, x2, y2] = edgeEnds(g, layout, e);
+    return Math.max(x1, x2) >= area.x && Math.min(x1, x2) <= right && Math.max(y1, y2) >= area.y && Math.min(y1, y2) <= bottom;
+  };
+  ctx.setLineDash(DASH);
+  ctx.lineDashOffset = offset;
+  let drawn = 0;
+  for (const look of EDGE_LOOKS) {
+    if (!look.animated) continue;
+    const edges = edgesOfLook(g, look, detail.hidden, crosses);
+    drawn += edges.length;
+    strokeEdges(ctx, g, layout, scale, look, edges, style, detail.arrows);
+  }
+  ctx.setLineDash([]);
+  return drawn;
+}
+
+/** The component's dash: five units drawn, five left out. */
+const DASH = [5, 5];

@@ -2,6 +2,7 @@
 // sizes and paddings as GraphNode's, so a node lifted out of the drawing onto the component
 // lands where its drawing was; plus finding the node or edge under a point.
 import { NOTE_KIND, type CompactGraph } from "./compactGraph";
+import { NOTHING_HIDDEN, type HiddenParts } from "./hiddenParts";
 
 /** How one node's box is made up, by kind: the same figures GraphNode's styles use. */
 export interface BoxStyle {
@@ -77,9 +78,10 @@ export function edgeEnds(g: CompactGraph, layout: GraphLayout, e: number): [numb
   return [g.x[s] + layout.width[s], g.y[s] + layout.height[s] / 2, g.x[t], g.y[t] + layout.height[t] / 2];
 }
 
-/** The topmost node (the last drawn) whose box holds the point, or -1. */
-export function nodeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number): number {
+/** The topmost shown node (the last drawn) whose box holds the point, or -1. */
+export function nodeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number, hidden: HiddenParts = NOTHING_HIDDEN): number {
   for (let i = g.nodeCount - 1; i >= 0; i--) {
+    if (hidden.nodes[i]) continue;
     const dx = x - g.x[i];
     const dy = y - g.y[i];
     if (dx >= 0 && dy >= 0 && dx <= layout.width[i] && dy <= layout.height[i]) return i;
@@ -87,11 +89,30 @@ export function nodeAt(g: CompactGraph, layout: GraphLayout, x: number, y: numbe
   return -1;
 }
 
-/** The edge nearest to the point within `reach`, or -1. */
-export function edgeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number, reach: number): number {
+/**
+ * The shown nodes whose link-ending handle (the middle of the box's left side) lies within
+ * `reach` of the point, nearest first, at most `most` of them.
+ */
+export function handlesNear(g: CompactGraph, layout: GraphLayout, x: number, y: number, reach: number, most: number, hidden: HiddenParts = NOTHING_HIDDEN): number[] {
+  const found: { i: number; distance: number }[] = [];
+  const limit = reach * reach;
+  for (let i = 0; i < g.nodeCount; i++) {
+    if (hidden.nodes[i]) continue;
+    const dx = x - g.x[i];
+    const dy = y - (g.y[i] + layout.height[i] / 2);
+    const distance = dx * dx + dy * dy;
+    if (distance <= limit) found.push({ i, distance });
+  }
+  found.sort((a, b) => a.distance - b.distance);
+  return found.slice(0, most).map((f) => f.i);
+}
+
+/** The shown edge nearest to the point within `reach`, or -1. */
+export function edgeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number, reach: number, hidden: HiddenParts = NOTHING_HIDDEN): number {
   let best = -1;
   let bestDistance = reach * reach;
   for (let e = 0; e < g.edgeCount; e++) {
+    if (hidden.edges[e]) continue;
     const [x1, y1, x2, y2] = edgeEnds(g, layout, e);
     const dx = x2 - x1;
     const dy = y2 - y1;
