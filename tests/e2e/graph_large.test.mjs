@@ -26,9 +26,19 @@ before(async () => {
   app = await launchApp({ dirs });
   const { session } = app;
   await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 60000, "the notes on the dashboard");
+  await showGraph();
+});
+
+/**
+ * Shows the graph view, drawn; after a failed test the harness reloads the page onto the
+ * dashboard, and the next test starts from the graph again.
+ */
+async function showGraph() {
+  const { session } = app;
+  if (await session.execute(`return !!document.querySelector(".graph-large-layer[data-graph-drawn]")`)) return;
   await session.execute(`document.querySelector('[data-testid="nav-graph"]').click()`);
   await session.waitFor(() => session.execute(`return !!document.querySelector(".graph-large-layer[data-graph-drawn]")`), 120000, "the large graph's drawing");
-});
+}
 after(async () => {
   await app?.close();
 });
@@ -116,6 +126,7 @@ test("the first hover lifts a node and leaves the view fitted to the whole drawi
 });
 
 test("the note under the pointer is lifted: a click reads it in the panel, a drag saves its place", async () => {
+  await showGraph();
   const id = await liftNote();
   const { session } = app;
   await session.click(await session.find(`.react-flow__node[data-id="${id}"]`));
@@ -168,6 +179,7 @@ async function zoomToMost() {
 }
 
 test("Fit View fits the whole drawing while a node is selected, and it stays fitted", async () => {
+  await showGraph();
   const { session } = app;
   const id = await liftNote();
   await session.click(await session.find(`.react-flow__node[data-id="${id}"] .graph-node-wrapper`));
@@ -231,6 +243,7 @@ async function noteHandle(except) {
 }
 
 test("Connect mode: a drag from a lifted note's handle onto another note's handle connects the two notes", async () => {
+  await showGraph();
   const { session } = app;
   await session.click(await session.findByText("Connect", "button"));
   await session.findByText("Connect mode");
@@ -294,6 +307,7 @@ const drawnUnder = (box) =>
 const layerData = () => app.session.execute(`return { ...document.querySelector(".graph-large-layer").dataset }`);
 
 test("Delete hides the selected node's drawing and its edges, and a selected edge", async () => {
+  await showGraph();
   const { session } = app;
   await waitFitted("the drawing fitted");
   await clearSelection();
@@ -336,6 +350,7 @@ test("Delete hides the selected node's drawing and its edges, and a selected edg
 });
 
 test("zoomed in, edges show arrowheads and the animated ones a moving dash", async () => {
+  await showGraph();
   const { session } = app;
   await zoomToMost();
   await session.waitFor(async () => (await layerData()).arrows === "true", 20000, "arrowheads drawn");
