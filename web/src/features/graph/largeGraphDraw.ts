@@ -1,12 +1,12 @@
 // Paints a large graph into one canvas: edges as straight lines under the nodes, nodes as their
 // boxes with glyph and label. Panning then moves one picture instead of thousands of elements.
-import { NOTE_KIND, TAG_KIND, type CompactGraph } from "./compactGraph";
+import { NOTE_KIND, type CompactGraph } from "./compactGraph";
 import { arrowPath, EDGE_LOOKS, type EdgeLook } from "./edgeLooks";
 import type { HiddenParts } from "./hiddenParts";
-import { boxStyle, edgeEnds, NOTE_BOX, PICTURE, type Bounds, type GraphLayout } from "./largeGraphLayout";
+import { edgeEnds, type Bounds, type GraphLayout } from "./largeGraphLayout";
+import { BORDER, nodeBoxOf, NOTE_BOX, PICTURE, RADIUS } from "./nodeBox";
 import { COLOURS } from "./nodeColours";
 
-const RADIUS = 12;
 const BATCHES = 64;
 
 /** How many canvas pixels one graph unit gets: one per screen pixel at the given zoom, within a memory budget. */
@@ -99,7 +99,7 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
   const pictures: number[] = [];
   for (const isNote of [true, false]) {
     const colours = COLOURS[isNote ? "note" : "other"][appearance];
-    const box = boxStyle(isNote ? NOTE_KIND : TAG_KIND);
+    const box = nodeBoxOf(isNote);
     const nodes: number[] = [];
     for (let i = 0; i < g.nodeCount; i++) if ((g.kinds[i] === NOTE_KIND) === isNote && !detail.hidden.nodes[i]) nodes.push(i);
     ctx.fillStyle = colours.background;
@@ -115,7 +115,7 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
     ctx.fillStyle = colours.text;
     ctx.globalAlpha = 0.6;
     ctx.font = `${box.weight} ${box.glyphFont}px ${style.family}`;
-    for (const i of plain) ctx.fillText(box.glyph, g.x[i] + 1 + box.padX, g.y[i] + layout.height[i] / 2);
+    for (const i of plain) ctx.fillText(box.glyph, g.x[i] + BORDER + box.padX, g.y[i] + layout.height[i] / 2);
     ctx.globalAlpha = 1;
     ctx.font = `${box.weight} ${box.font}px ${style.family}`;
     for (const i of plain) ctx.fillText(g.labels[i], g.x[i] + layout.labelX[i], g.y[i] + layout.height[i] / 2);
@@ -123,12 +123,12 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
 
   // The picture variant without its picture: at this size only the label strip can be read.
   const strip = 20;
-  ctx.font = `${NOTE_BOX.weight} 10px ${style.family}`;
+  ctx.font = `${NOTE_BOX.weight} ${PICTURE.labelFont}px ${style.family}`;
   for (const i of pictures) {
     ctx.fillStyle = "rgba(0,0,0,0.7)";
-    ctx.fillRect(g.x[i] + 1, g.y[i] + 1 + PICTURE.height - strip, PICTURE.width, strip);
+    ctx.fillRect(g.x[i] + BORDER, g.y[i] + BORDER + PICTURE.height - strip, PICTURE.width, strip);
     ctx.fillStyle = "#fff";
-    ctx.fillText(g.labels[i], g.x[i] + 9, g.y[i] + 1 + PICTURE.height - strip / 2, PICTURE.width - 16);
+    ctx.fillText(g.labels[i], g.x[i] + BORDER + 8, g.y[i] + BORDER + PICTURE.height - strip / 2, PICTURE.width - 16);
   }
 }
 

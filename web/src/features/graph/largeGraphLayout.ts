@@ -1,28 +1,12 @@
-// Where each node of a large graph is drawn and how big its box is, worked out from the same
-// sizes and paddings as GraphNode's, so a node lifted out of the drawing onto the component
-// lands where its drawing was; plus finding the node or edge under a point.
+// Where each node of a large graph is drawn and how big its box is, worked out from the node
+// box sizes GraphNode draws with, so a node lifted out of the drawing onto the component lands
+// where its drawing was; plus finding the node or edge under a point.
 import { NOTE_KIND, type CompactGraph } from "./compactGraph";
+import { BORDER, GLYPH_GAP, nodeBoxOf, PICTURE, type NodeBox } from "./nodeBox";
 import { NOTHING_HIDDEN, type HiddenParts } from "./hiddenParts";
 
-/** How one node's box is made up, by kind: the same figures GraphNode's styles use. */
-export interface BoxStyle {
-  font: number;
-  weight: number;
-  glyph: string;
-  glyphFont: number;
-  padX: number;
-  padY: number;
-}
-
-export const NOTE_BOX: BoxStyle = { font: 14, weight: 600, glyph: "■", glyphFont: 11, padX: 18, padY: 10 };
-export const OTHER_BOX: BoxStyle = { font: 12, weight: 500, glyph: "○", glyphFont: 10, padX: 12, padY: 6 };
-export const GLYPH_GAP = 6;
-const BORDER = 1;
-/** The picture variant: a 160 by 120 picture inside the border. */
-export const PICTURE = { width: 160, height: 120 };
-
-export function boxStyle(kind: number): BoxStyle {
-  return kind === NOTE_KIND ? NOTE_BOX : OTHER_BOX;
+function boxStyle(kind: number): NodeBox {
+  return nodeBoxOf(kind === NOTE_KIND);
 }
 
 /** The width of a text and the height of its line, in CSS pixels. */
