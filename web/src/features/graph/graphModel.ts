@@ -7,11 +7,14 @@ import {
   TAG_KIND,
   buildCompactGraph,
   edgeId,
+  edgeIndexOf,
+  nodeIndexOf,
   ringAngle,
   ringRadius,
   type CompactGraph,
   type GraphNoteInput,
 } from "./compactGraph";
+import { graphMode, type GraphMode } from "./graphMode";
 
 export interface Position {
   x: number;
@@ -39,9 +42,11 @@ export type GraphNodeRecord = Node<GraphNodeData>;
 export type GraphEdgeRecord = Edge<GraphEdgeData>;
 
 export interface GraphModel {
+  /** How the view draws it (graphMode.ts). */
+  mode: GraphMode;
   initialNodes: GraphNodeRecord[];
   initialEdges: GraphEdgeRecord[];
-  /** Present for a large graph: the same nodes and edges by index, which its view draws from. */
+  /** Present in the canvas mode: the same nodes and edges by index, which its view draws from. */
   compact?: CompactGraph;
 }
 
@@ -63,12 +68,6 @@ export function ringPosition(key: string, n: number): Position {
   const radius = ringRadius(n);
   return { x: Math.cos(angle) * radius, y: Math.sin(angle) * radius };
 }
-
-/**
- * From this many nodes and edges together the view draws the graph in one layer from the
- * compact model, and the model's records are made only when something asks for them.
- */
-export const COMPACT_GRAPH_FROM = 2000;
 
 const TAG_STROKE = "var(--graph-edge-tag)";
 const ENTITY_STROKE = "var(--graph-edge-entity)";
@@ -135,15 +134,17 @@ function placeholder(light: boolean): GraphNodeRecord {
 
 /** Builds the nodes and edges of the graph; the same inputs always give the same result. */
 export function buildGraphModel(notes: readonly GraphNoteInput[], positions: PositionsMap, light: boolean): GraphModel {
-  if (notes.length === 0) return { initialNodes: [placeholder(light)], initialEdges: [] };
+  if (notes.length === 0) return { mode: "full", initialNodes: [placeholder(light)], initialEdges: [] };
   const g = buildCompactGraph(notes, positions);
-  if (g.nodeCount + g.edgeCount < COMPACT_GRAPH_FROM) {
-    return { initialNodes: records(g.nodeCount, (i) => nodeRecord(g, i)), initialEdges: records(g.edgeCount, (e) => edgeRecord(g, e)) };
+  const mode = graphMode(g.nodeCount, g.edgeCount);
+  if (mode !== "canvas") {
+    return { mode, initialNodes: records(g.nodeCount, (i) => nodeRecord(g, i)), initialEdges: records(g.edgeCount, (e) => edgeRecord(g, e)) };
   }
   // A large graph is drawn from the compact form; the records are made once, if asked for.
   let nodes: GraphNodeRecord[] | undefined;
   let edges: GraphEdgeRecord[] | undefined;
   return {
+    mode,
     compact: g,
     get initialNodes() {
       return (nodes ??= records(g.nodeCount, (i) => nodeRecord(g, i)));
@@ -152,6 +153,21 @@ export function buildGraphModel(notes: readonly GraphNoteInput[], positions: Pos
       return (edges ??= records(g.edgeCount, (e) => edgeRecord(g, e)));
     },
   };
+}
+
+/** The records of the model's nodes of these ids, without making every record of a large graph. */
+export function modelNodes(model: GraphModel, ids: readonly string[]): GraphNodeRecord[] {
+  const g = model.compact;
+  if (!g) return model.initialNodes.filter((node) => ids.includes(node.id));
+  return ids.map((id) => nodeIndexOf(g, id)).filter((i) => i >= 0).map((i) => nodeRecord(g, i));
+}
+
+/** The record of the model's edge of this id, if there is one. */
+export function modelEdge(model: GraphModel, id: string): GraphEdgeRecord | undefined {
+  const g = model.compact;
+  if (!g) return model.initialEdges.find((edge) => edge.id === id);
+  const e = edgeIndexOf(g, id);
+  return e >= 0 ? edgeRecord(g, e) : undefined;
 }
 
 /**

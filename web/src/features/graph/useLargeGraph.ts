@@ -30,9 +30,6 @@ export interface LargeGraph {
   hide: (nodeId: string | null, edgeId: string | null) => void;
   /** The node, else the edge, under a pointer event on the drawing. */
   at: (event: MouseEvent) => { node?: GraphNodeRecord; edge?: GraphEdgeRecord };
-  /** The records of the nodes of these ids that are in the graph. */
-  records: (ids: (string | null | undefined)[]) => GraphNodeRecord[];
-  edge: (id: string | null) => GraphEdgeRecord | undefined;
   onPaneMouseMove: (event: MouseEvent) => void;
   onNodeMouseLeave: (event: MouseEvent, node: GraphNodeRecord) => void;
   onConnectStart: OnConnectStart;
@@ -130,19 +127,11 @@ export function useLargeGraph(
     setNearEnd([]);
   }, []);
 
-  const edge = useCallback(
-    (id: string | null) => {
-      const e = graph && id ? edgeIndexOf(graph, id) : -1;
-      return graph && e >= 0 ? edgeRecord(graph, e) : undefined;
-    },
-    [graph],
-  );
-
   return useMemo(
     () =>
       graph && layout
-        ? { graph, layout, family, lifted, selectedEdge, hidden, hide, at, records, edge, onPaneMouseMove, onNodeMouseLeave, onConnectStart, onConnectEnd }
+        ? { graph, layout, family, lifted, selectedEdge, hidden, hide, at, onPaneMouseMove, onNodeMouseLeave, onConnectStart, onConnectEnd }
         : undefined,
-    [graph, layout, family, lifted, selectedEdge, hidden, hide, at, records, edge, onPaneMouseMove, onNodeMouseLeave, onConnectStart, onConnectEnd],
+    [graph, layout, family, lifted, selectedEdge, hidden, hide, at, onPaneMouseMove, onNodeMouseLeave, onConnectStart, onConnectEnd],
   );
 }
