@@ -40,11 +40,14 @@ function edgesOfLook(g: CompactGraph, look: EdgeLook, hidden: HiddenParts, keep?
   return out;
 }
 
+/** Nodes drawn between two steps of a drawing made in steps. */
+const NODES_A_STEP = 400;
+
 /**
- * Strokes the edges of one look in a few batched paths (see drawGraph), and fills their
- * arrowheads when `arrows` is set.
+ * Strokes the edges of one look in a few batched paths (see drawGraphSteps), and fills their
+ * arrowheads when `arrows` is set; a step after each path.
  */
-export function strokeEdges(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, look: EdgeLook, edges: number[], style: DrawStyle, arrows: boolean) {
+function* strokeEdges(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, look: EdgeLook, edges: number[], style: DrawStyle, arrows: boolean) {
   ctx.strokeStyle = style.variable(look.variable);
   // A line at most one screen pixel wide is drawn as a hairline, far faster than a stroke's
   // outline: thinner ones keep their share of colour, wider ones are drawn one pixel wide.
@@ -59,6 +62,7 @@ export function strokeEdges(ctx: CanvasRenderingContext2D, g: CompactGraph, layo
       ctx.lineTo(x2, y2);
     }
     ctx.stroke();
+    yield;
   }
   ctx.globalAlpha = 1;
   if (!arrows || edges.length === 0) return;
@@ -72,11 +76,16 @@ export function strokeEdges(ctx: CanvasRenderingContext2D, g: CompactGraph, layo
     for (let k = batch; k < edges.length; k += BATCHES) arrowPath(ctx, edgeEnds(g, layout, edges[k]), look.width);
     ctx.fill();
     ctx.stroke();
+    yield;
   }
   ctx.setLineDash(dash);
 }
 
-export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, style: DrawStyle, detail: DrawDetail) {
+/**
+ * Paints the graph in short steps, so a large drawing never holds the window for long: each
+ * `next()` draws a little more. Meant for a canvas nobody sees until the last step.
+ */
+export function* drawGraphSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, style: DrawStyle, detail: DrawDetail): Generator<void, void, void> {
   const { bounds } = layout;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
@@ -87,7 +96,7 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
   // edge of a kind: edges of one stroke rarely meet, and there are few strokes.
   for (const look of EDGE_LOOKS) {
     if (look.animated && detail.withoutAnimated) continue;
-    strokeEdges(ctx, g, layout, scale, look, edgesOfLook(g, look, detail.hidden), style, detail.arrows);
+    yield* strokeEdges(ctx, g, layout, scale, look, edgesOfLook(g, look, detail.hidden), style, detail.arrows);
   }
 
   ctx.globalAlpha = 1;
@@ -104,21 +113,31 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
     for (let i = 0; i < g.nodeCount; i++) if ((g.kinds[i] === NOTE_KIND) === isNote && !detail.hidden.nodes[i]) nodes.push(i);
     ctx.fillStyle = colours.background;
     ctx.strokeStyle = colours.border;
-    for (const i of nodes) {
+    for (let k = 0; k < nodes.length; k++) {
+      const i = nodes[k];
       ctx.beginPath();
       ctx.roundRect(g.x[i] + 0.5, g.y[i] + 0.5, layout.width[i] - 1, layout.height[i] - 1, RADIUS);
       ctx.fill();
       ctx.stroke();
+      if (k % NODES_A_STEP === NODES_A_STEP - 1) yield;
     }
     const plain = nodes.filter((i) => !(isNote && g.images.has(i)));
     if (isNote) pictures.push(...nodes.filter((i) => g.images.has(i)));
     ctx.fillStyle = colours.text;
     ctx.globalAlpha = 0.6;
     ctx.font = `${box.weight} ${box.glyphFont}px ${style.family}`;
-    for (const i of plain) ctx.fillText(box.glyph, g.x[i] + BORDER + box.padX, g.y[i] + layout.height[i] / 2);
+    for (let k = 0; k < plain.length; k++) {
+      const i = plain[k];
+      ctx.fillText(box.glyph, g.x[i] + BORDER + box.padX, g.y[i] + layout.height[i] / 2);
+      if (k % NODES_A_STEP === NODES_A_STEP - 1) yield;
+    }
     ctx.globalAlpha = 1;
     ctx.font = `${box.weight} ${box.font}px ${style.family}`;
-    for (const i of plain) ctx.fillText(g.labels[i], g.x[i] + layout.labelX[i], g.y[i] + layout.height[i] / 2);
+    for (let k = 0; k < plain.length; k++) {
+      const i = plain[k];
+      ctx.fillText(g.labels[i], g.x[i] + layout.labelX[i], g.y[i] + layout.height[i] / 2);
+      if (k % NODES_A_STEP === NODES_A_STEP - 1) yield;
+    }
   }
 
   // The picture variant without its picture: at this size only the label strip can be read.
@@ -153,7 +172,8 @@ export function drawDashes(ctx: CanvasRenderingContext2D, g: CompactGraph, layou
     if (!look.animated) continue;
     const edges = edgesOfLook(g, look, detail.hidden, crosses);
     drawn += edges.length;
-    strokeEdges(ctx, g, layout, scale, look, edges, style, detail.arrows);
+    const steps = strokeEdges(ctx, g, layout, scale, look, edges, style, detail.arrows);
+    while (!steps.next().done);
   }
   ctx.setLineDash([]);
   return drawn;
