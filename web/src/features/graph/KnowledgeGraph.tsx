@@ -32,6 +32,12 @@ import "./graphLarge.css";
 const SUBTITLE = "Drag nodes · hover handles to connect · click to view · double-click to edit";
 const SUBTITLE_CONNECT = "🔗 Connect mode — click & drag from any handle to connect notes";
 
+function samePlaces(a: PositionsMap, b: PositionsMap): boolean {
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((id) => b[id] !== undefined && a[id].x === b[id].x && a[id].y === b[id].y);
+}
+
 function distinctCount(notes: readonly Note[], list: (note: Note) => string[] | undefined): number {
   const texts = new Set<string>();
   for (const note of notes) for (const text of list(note) ?? []) texts.add(text);
@@ -85,7 +91,9 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     let open = true;
     void loadGraphPositions().then((saved) => {
       if (!open) return;
-      setPositions(book.arrive(saved));
+      // No saved places (the usual case) leaves the model as it was, not built a second time.
+      const arrived = book.arrive(saved);
+      setPositions((current) => (samePlaces(current, arrived) ? current : arrived));
       setPositionsLoaded(true);
     });
     return () => {

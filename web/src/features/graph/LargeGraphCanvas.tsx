@@ -27,7 +27,8 @@ export function LargeGraphCanvas({ model, positionsLoaded, light, connectMode, s
   const fitAll = useCallback(() => {
     if (bounds) void fitBounds(bounds, { padding: 0.1 });
   }, [bounds, fitBounds]);
-  const { nodes, onNodesChange } = useWorkingGraph(large?.lifted ?? NO_NODES, NO_EDGES, positionsLoaded, fitAll);
+  // Handed over, and fitted, once the drawing's layout is in.
+  const { nodes, onNodesChange } = useWorkingGraph(large?.lifted ?? NO_NODES, NO_EDGES, positionsLoaded && !!large, fitAll);
 
   // A click on the drawing is the click of the node, else the edge, drawn under it.
   const at = large?.at;
@@ -55,7 +56,7 @@ export function LargeGraphCanvas({ model, positionsLoaded, light, connectMode, s
     return () => document.removeEventListener("keydown", onKey);
   }, [hide]);
 
-  if (!large) return null;
+  // The component is there from the start, so it has measured its pane when the drawing comes.
   return (
     <GraphFlow
       light={light}
@@ -67,26 +68,30 @@ export function LargeGraphCanvas({ model, positionsLoaded, light, connectMode, s
       fitView={false}
       deleteKeyCode={null}
       onPaneClick={onDrawingClick}
-      onPaneMouseMove={large.onPaneMouseMove}
-      onNodeMouseLeave={large.onNodeMouseLeave}
-      onConnectStart={large.onConnectStart}
-      onConnectEnd={large.onConnectEnd}
+      onPaneMouseMove={large?.onPaneMouseMove}
+      onNodeMouseLeave={large?.onNodeMouseLeave}
+      onConnectStart={large?.onConnectStart}
+      onConnectEnd={large?.onConnectEnd}
     >
-      <LargeGraphLayer
-        graph={large.graph}
-        layout={large.layout}
-        family={large.family}
-        light={light}
-        selectedEdge={large.selectedEdge}
-        hidden={large.hidden}
-      />
+      {large && (
+        <LargeGraphLayer
+          graph={large.graph}
+          layout={large.layout}
+          family={large.family}
+          light={light}
+          selectedEdge={large.selectedEdge}
+          hidden={large.hidden}
+        />
+      )}
       {/* No dot background: it lies under the pane's page-coloured fill, and would be repainted on every pan frame. */}
       <Controls showInteractive={false} showFitView={false} className="glass rounded-lg border border-border">
         <ControlButton onClick={fitAll} className="react-flow__controls-fitview" title="Fit View" aria-label="Fit View">
           <FitViewIcon />
         </ControlButton>
       </Controls>
-      <LargeMiniMap graph={large.graph} layout={large.layout} light={light} className="glass rounded-lg border border-border" />
+      {large && (
+        <LargeMiniMap graph={large.graph} layout={large.layout} light={light} className="glass rounded-lg border border-border" />
+      )}
     </GraphFlow>
   );
 }

@@ -23,7 +23,7 @@ const zoomStep = (s: ReactFlowState) => Math.pow(2, Math.round(Math.log2(s.trans
 /** A zoom gesture goes through many steps; the drawing follows when it rests this long. */
 const REDRAW_AFTER_ZOOM_MS = 150;
 /** How long one frame draws on a drawing made in steps. */
-const STEP_MS = 12;
+const STEP_MS = 25;
 
 /**
  * A large graph drawn as one canvas inside the viewport, under the component's own nodes (only

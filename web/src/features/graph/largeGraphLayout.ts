@@ -27,6 +27,21 @@ export interface GraphLayout {
   bounds: Bounds;
 }
 
+/**
+ * Measures every text of the graph's boxes, a few hundred a step, so the measuring of a large
+ * graph's labels does not hold the window; a layout made afterwards finds them all known.
+ */
+export function* measureSteps(g: CompactGraph, measure: Measure, perStep = 500): Generator<void, void, void> {
+  for (let i = 0; i < g.nodeCount; i++) {
+    const kind = g.kinds[i];
+    if (kind === NOTE_KIND && g.images.has(i)) continue;
+    const style = boxStyle(kind);
+    measure(style.glyph, style.glyphFont, style.weight);
+    measure(g.labels[i], style.font, style.weight);
+    if (i % perStep === perStep - 1) yield;
+  }
+}
+
 export function layoutGraph(g: CompactGraph, measure: Measure): GraphLayout {
   const count = g.nodeCount;
   const width = new Float32Array(count);

@@ -2,11 +2,11 @@
 // user is working with: the one under the pointer, the selected one and the one a link is drawn
 // from. Those are lifted onto the component as real nodes, so dragging, handles, connecting,
 // clicking and double-clicking work on them exactly as on a small graph.
-import { useCallback, useMemo, useState, type MouseEvent } from "react";
+import { useCallback, useEffect, useMemo, useState, type MouseEvent } from "react";
 import { useReactFlow, type OnConnectStart } from "@xyflow/react";
 import { edgeIndexOf, type CompactGraph } from "./compactGraph";
 import { edgeRecord, nodeRecord, type GraphEdgeRecord, type GraphNodeRecord } from "./graphModel";
-import { edgeAt, handlesNear, layoutGraph, nodeAt, pageMeasure, type GraphLayout, type MeasuredTexts } from "./largeGraphLayout";
+import { edgeAt, handlesNear, layoutGraph, measureSteps, nodeAt, pageMeasure, type GraphLayout, type MeasuredTexts } from "./largeGraphLayout";
 import { hideParts, NOTHING_HIDDEN, type HiddenParts } from "./hiddenParts";
 
 /** How near an edge a click must land to take it, in screen pixels. */
@@ -36,8 +36,35 @@ export interface LargeGraph {
   onConnectEnd: () => void;
 }
 
+/** How long one frame measures texts. */
+const MEASURE_STEP_MS = 25;
+
+/**
+ * The graph with its layout once its texts are measured, measured in steps; a graph that
+ * follows (after a drag, say) shows once measured, the one before staying till then.
+ */
+function useMeasuredGraph(graph: CompactGraph | undefined, family: string, measured: MeasuredTexts) {
+  const [ready, setReady] = useState<{ graph: CompactGraph; layout: GraphLayout } | undefined>();
+  useEffect(() => {
+    if (!graph) return;
+    const measure = pageMeasure(family, measured);
+    const steps = measureSteps(graph, measure);
+    let frame = 0;
+    const run = () => {
+      const until = performance.now() + MEASURE_STEP_MS;
+      let done = false;
+      while (!(done = !!steps.next().done) && performance.now() < until);
+      if (done) setReady({ graph, layout: layoutGraph(graph, measure) });
+      else frame = requestAnimationFrame(run);
+    };
+    run();
+    return () => cancelAnimationFrame(frame);
+  }, [graph, family, measured]);
+  return graph ? ready : undefined;
+}
+
 export function useLargeGraph(
-  graph: CompactGraph | undefined,
+  given: CompactGraph | undefined,
   selectedNodeId: string | null,
   selectedEdgeId: string | null,
 ): LargeGraph | undefined {
@@ -46,14 +73,16 @@ export function useLargeGraph(
   const [linkFrom, setLinkFrom] = useState<string | null>(null);
   // While a link is drawn: the nodes whose handles are near its loose end.
   const [nearEnd, setNearEnd] = useState<string[]>([]);
-  // Kept with the graph it was made for: a new graph shows everything again, as a small one does.
-  const [hiddenFor, setHiddenFor] = useState<{ graph?: CompactGraph; parts: HiddenParts }>({ parts: NOTHING_HIDDEN });
-  const hidden = graph && hiddenFor.graph === graph ? hiddenFor.parts : NOTHING_HIDDEN;
 
   const [family] = useState(() => getComputedStyle(document.body).fontFamily);
   // Kept while the view is open and let go with it.
   const [measured] = useState<MeasuredTexts>(() => new Map());
-  const layout = useMemo(() => (graph ? layoutGraph(graph, pageMeasure(family, measured)) : undefined), [graph, family, measured]);
+  const shown = useMeasuredGraph(given, family, measured);
+  const graph = shown?.graph;
+  const layout = shown?.layout;
+  // Kept with the graph it was made for: a new graph shows everything again, as a small one does.
+  const [hiddenFor, setHiddenFor] = useState<{ graph?: CompactGraph; parts: HiddenParts }>({ parts: NOTHING_HIDDEN });
+  const hidden = graph && hiddenFor.graph === graph ? hiddenFor.parts : NOTHING_HIDDEN;
   const indexOf = useMemo(() => {
     const map = new Map<string, number>();
     if (graph) for (let i = 0; i < graph.nodeCount; i++) map.set(graph.ids[i], i);
