@@ -2,7 +2,7 @@ import { memo, useEffect, useRef } from "react";
 import { useStoreApi } from "@xyflow/react";
 import type { CompactGraph } from "./compactGraph";
 import type { HiddenParts } from "./hiddenParts";
-import { drawDashes } from "./largeGraphDraw";
+import { animatedEdgesIn, drawDashSteps } from "./largeGraphDraw";
 import { detailAt } from "./largeGraphDetail";
 import type { Bounds, GraphLayout } from "./largeGraphLayout";
 
@@ -19,10 +19,17 @@ interface Props {
 /** The component's dash moves ten units in half a second. */
 const DASH_PERIOD_MS = 500;
 const DASH_TRAVEL = 10;
-/** The dash stands still while the view moves, and moves on once the view rests this long. */
+/**
+ * The dash is drawn at this many places along its way, once each, and the pictures are shown
+ * in turn: a frame of the animation then costs one copy, however many edges it holds.
+ */
+const PHASES = 5;
+/** With more edges than this near the view they cannot be told apart: one still picture of their dash. */
+const MOVING_EDGES_MOST = 8000;
+/** The pictures are made again once the view rests this long after it moved; till then the dash stands. */
 const REST_MS = 150;
-/** At most this often; a slow drawing waits three times its own time, so the window keeps answering. */
-const FRAME_MS = 33;
+/** How long one frame draws on the pictures. */
+const STEP_MS = 25;
 /** The layer covers the view and this share of it on each side, so a short pan finds it drawn. */
 const MARGIN = 0.25;
 
@@ -40,13 +47,16 @@ export const LargeGraphDashes = memo(function LargeGraphDashes({ graph, layout, 
     if (!canvas || !ctx) return;
     const root = getComputedStyle(document.documentElement);
     const style = { light, family, variable: (name: string) => root.getPropertyValue(name).trim() };
-    const detail = detailAt(zoom, hidden);
+    const { arrows } = detailAt(zoom, hidden);
     let area: Bounds | null = null;
     let areaZoom = 0;
     let seen = store.getState().transform;
     let movedAt = 0;
-    let nextAt = 0;
     let frames = 0;
+    let shownPhase = -1;
+    // The pictures shown, and those being drawn for a new place.
+    let pictures: HTMLCanvasElement[] = [];
+    let making: { area: Bounds; pictures: HTMLCanvasElement[]; steps: Generator<void, void, void> } | null = null;
     let frame = requestAnimationFrame(tick);
 
     // The view in graph units, and the part of it the graph (with its arrowheads) can reach.
@@ -63,6 +73,27 @@ export const LargeGraphDashes = memo(function LargeGraphDashes({ graph, layout, 
     const within = (inner: Bounds, outer: Bounds) =>
       inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
 
+    function* makePictures(place: Bounds, pixels: number, list: HTMLCanvasElement[]): Generator<void, void, void> {
+      const edges = animatedEdgesIn(graph, layout, place, hidden);
+      let count = 0;
+      for (const one of edges.values()) count += one.length;
+      const phases = count > MOVING_EDGES_MOST ? 1 : PHASES;
+      canvas!.dataset.dashEdges = String(count);
+      for (let p = 0; p < phases; p++) {
+        const picture = document.createElement("canvas");
+        picture.width = Math.ceil(place.width * pixels);
+        picture.height = Math.ceil(place.height * pixels);
+        list.push(picture);
+        const pctx = picture.getContext("2d");
+        if (!pctx) return;
+        yield* drawDashSteps(pctx, graph, layout, place, pixels, DASH_TRAVEL * (1 - p / PHASES), style, edges, arrows);
+      }
+    }
+
+    function release(list: HTMLCanvasElement[]) {
+      for (const picture of list) picture.width = picture.height = 0;
+    }
+
     function tick(now: number) {
       frame = requestAnimationFrame(tick);
       const { transform, width, height } = store.getState();
@@ -70,26 +101,45 @@ export const LargeGraphDashes = memo(function LargeGraphDashes({ graph, layout, 
         seen = transform;
         movedAt = now;
       }
-      if (now - movedAt < REST_MS || now < nextAt || !canvas || !ctx || width === 0) return;
+      if (!canvas || !ctx || width === 0) return;
       const [tx, ty, scale] = transform;
-      if (!area || areaZoom !== scale || !within(viewOf(tx, ty, scale, width, height, 0), area)) {
-        area = viewOf(tx, ty, scale, width, height, MARGIN);
+      const resting = now - movedAt >= REST_MS;
+      if (resting && !making && (!area || areaZoom !== scale || !within(viewOf(tx, ty, scale, width, height, 0), area))) {
+        const place = viewOf(tx, ty, scale, width, height, MARGIN);
+        const list: HTMLCanvasElement[] = [];
+        making = { area: place, pictures: list, steps: makePictures(place, scale * (window.devicePixelRatio || 1), list) };
         areaZoom = scale;
-        const pixels = scale * (window.devicePixelRatio || 1);
-        canvas.width = Math.ceil(area.width * pixels);
-        canvas.height = Math.ceil(area.height * pixels);
-        Object.assign(canvas.style, { left: `${area.x}px`, top: `${area.y}px`, width: `${area.width}px`, height: `${area.height}px` });
+        area = place;
       }
-      const started = performance.now();
-      const offset = DASH_TRAVEL * (1 - (now % DASH_PERIOD_MS) / DASH_PERIOD_MS);
-      const drawn = drawDashes(ctx, graph, layout, area, scale * (window.devicePixelRatio || 1), offset, style, detail);
-      nextAt = now + Math.max(FRAME_MS, 3 * (performance.now() - started));
-      canvas.dataset.dashEdges = String(drawn);
+      if (making) {
+        const until = performance.now() + STEP_MS;
+        let done = false;
+        while (!(done = !!making.steps.next().done) && performance.now() < until);
+        if (done) {
+          release(pictures);
+          pictures = making.pictures;
+          const place = making.area;
+          making = null;
+          canvas.width = pictures[0]?.width ?? 0;
+          canvas.height = pictures[0]?.height ?? 0;
+          Object.assign(canvas.style, { left: `${place.x}px`, top: `${place.y}px`, width: `${place.width}px`, height: `${place.height}px` });
+          shownPhase = -1;
+        }
+      }
+      // The dash stands while the view moves.
+      if (!resting || pictures.length === 0) return;
+      const phase = pictures.length === 1 ? 0 : Math.floor(((now % DASH_PERIOD_MS) / DASH_PERIOD_MS) * PHASES);
+      if (phase === shownPhase) return;
+      shownPhase = phase;
+      ctx.clearRect(0, 0, canvas.width, canvas.height);
+      ctx.drawImage(pictures[phase], 0, 0);
       canvas.dataset.dashFrames = String(++frames);
     }
 
     return () => {
       cancelAnimationFrame(frame);
+      release(pictures);
+      if (making) release(making.pictures);
       canvas.width = canvas.height = 0;
     };
   }, [graph, layout, family, light, hidden, zoom, store]);

@@ -151,32 +151,31 @@ export function* drawGraphSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, 
   }
 }
 
-/**
- * The animated edges that cross `area` (graph units), dashed as the component's animated edges
- * are, the dash moved on by `offset`; with their arrowheads when `arrows` is set.
- */
-export function drawDashes(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, area: Bounds, scale: number, offset: number, style: DrawStyle, detail: DrawDetail): number {
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
-  ctx.setTransform(scale, 0, 0, scale, -area.x * scale, -area.y * scale);
+/** The shown animated edges that cross `area` (graph units), by look. */
+export function animatedEdgesIn(g: CompactGraph, layout: GraphLayout, area: Bounds, hidden: HiddenParts): Map<EdgeLook, number[]> {
   const right = area.x + area.width;
   const bottom = area.y + area.height;
   const crosses = (e: number) => {
     const [x1, y1, x2, y2] = edgeEnds(g, layout, e);
     return Math.max(x1, x2) >= area.x && Math.min(x1, x2) <= right && Math.max(y1, y2) >= area.y && Math.min(y1, y2) <= bottom;
   };
+  const out = new Map<EdgeLook, number[]>();
+  for (const look of EDGE_LOOKS) if (look.animated) out.set(look, edgesOfLook(g, look, hidden, crosses));
+  return out;
+}
+
+/**
+ * Draws these animated edges over `area` (graph units), dashed as the component's animated
+ * edges are, the dash moved on by `offset`, with their arrowheads when `arrows` is set; in steps.
+ */
+export function* drawDashSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, area: Bounds, scale: number, offset: number, style: DrawStyle, edges: Map<EdgeLook, number[]>, arrows: boolean): Generator<void, void, void> {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+  ctx.setTransform(scale, 0, 0, scale, -area.x * scale, -area.y * scale);
   ctx.setLineDash(DASH);
   ctx.lineDashOffset = offset;
-  let drawn = 0;
-  for (const look of EDGE_LOOKS) {
-    if (!look.animated) continue;
-    const edges = edgesOfLook(g, look, detail.hidden, crosses);
-    drawn += edges.length;
-    const steps = strokeEdges(ctx, g, layout, scale, look, edges, style, detail.arrows);
-    while (!steps.next().done);
-  }
+  for (const [look, list] of edges) yield* strokeEdges(ctx, g, layout, scale, look, list, style, arrows);
   ctx.setLineDash([]);
-  return drawn;
 }
 
 /** The component's dash: five units drawn, five left out. */
