@@ -15,6 +15,7 @@ import {
   type GraphNoteInput,
 } from "./compactGraph";
 import { graphMode, type GraphMode } from "./graphMode";
+import { EDGE_LOOKS } from "./edgeLooks";
 
 export interface Position {
   x: number;
@@ -69,17 +70,16 @@ export function ringPosition(key: string, n: number): Position {
   return { x: Math.cos(angle) * radius, y: Math.sin(angle) * radius };
 }
 
-const TAG_STROKE = "var(--graph-edge-tag)";
-const ENTITY_STROKE = "var(--graph-edge-entity)";
-const NOTE_STROKE = "var(--graph-edge-note)";
-
 // Edges of one kind share their style records; a large graph then allocates far less per rebuild.
-const TAG_STYLE = Object.freeze({ stroke: TAG_STROKE, strokeWidth: 1.5 });
-const TAG_MARKER = Object.freeze({ type: MarkerType.ArrowClosed, color: TAG_STROKE });
-const ENTITY_STYLE = Object.freeze({ stroke: ENTITY_STROKE, strokeWidth: 1.5 });
-const ENTITY_MARKER = Object.freeze({ type: MarkerType.ArrowClosed, color: ENTITY_STROKE });
-const CONNECTION_STYLE = Object.freeze({ stroke: ENTITY_STROKE, strokeWidth: 1 });
-const NOTE_STYLE = Object.freeze({ stroke: NOTE_STROKE, strokeWidth: 2 });
+// Tag and entity edges carry their own arrowhead colour, the others take the graph's default.
+const STYLE_OF = new Map(EDGE_LOOKS.map((look) => [look.kind, Object.freeze({ stroke: `var(${look.variable})`, strokeWidth: look.width })]));
+const MARKER_OF = new Map(
+  EDGE_LOOKS.filter((look) => look.kind === TAG_KIND || look.kind === ENTITY_KIND).map((look) => [
+    look.kind,
+    Object.freeze({ type: MarkerType.ArrowClosed, color: `var(${look.arrowVariable})` }),
+  ]),
+);
+const ANIMATED_OF = new Map(EDGE_LOOKS.map((look) => [look.kind, look.animated]));
 
 // Connection nodes are drawn like entity nodes; only the id prefix tells them apart.
 const NODE_TYPES: GraphNodeType[] = ["note", "tag", "entity", "entity"];
@@ -97,23 +97,12 @@ export function edgeRecord(g: CompactGraph, e: number): GraphEdgeRecord {
   const source = g.ids[g.source[e]];
   const target = g.ids[g.target[e]];
   const id = edgeId(source, target);
-  switch (g.edgeKinds[e]) {
-    case TAG_KIND:
-      return { id, source, target, animated: true, style: TAG_STYLE, markerEnd: TAG_MARKER };
-    case ENTITY_KIND:
-      return { id, source, target, animated: false, style: ENTITY_STYLE, markerEnd: ENTITY_MARKER };
-    case CONNECTION_KIND:
-      return {
-        id,
-        source,
-        target,
-        animated: true,
-        style: CONNECTION_STYLE,
-        data: { noteId: source.slice(NOTE_PREFIX.length), connLabel: g.texts[g.edgeText[e]] },
-      };
-    default:
-      return { id, source, target, animated: true, style: NOTE_STYLE };
-  }
+  const kind = g.edgeKinds[e];
+  const edge: GraphEdgeRecord = { id, source, target, animated: ANIMATED_OF.get(kind), style: STYLE_OF.get(kind) };
+  const marker = MARKER_OF.get(kind);
+  if (marker) edge.markerEnd = marker;
+  if (kind === CONNECTION_KIND) edge.data = { noteId: source.slice(NOTE_PREFIX.length), connLabel: g.texts[g.edgeText[e]] };
+  return edge;
 }
 
 function records<T>(count: number, make: (i: number) => T): T[] {
