@@ -47,7 +47,7 @@ export const LargeGraphDashes = memo(function LargeGraphDashes({ graph, layout, 
     if (!canvas || !ctx) return;
     const root = getComputedStyle(document.documentElement);
     const style = { light, family, variable: (name: string) => root.getPropertyValue(name).trim() };
-    const { arrows } = detailAt(zoom, hidden);
+    const { arrows } = detailAt(zoom, hidden, layout);
     let area: Bounds | null = null;
     let areaZoom = 0;
     let seen = store.getState().transform;

@@ -50,8 +50,10 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
     // Begun on a frame: the theme's colour variables are in by then. Drawn in steps on a canvas
     // of its own, a few milliseconds a frame, and shown once whole; till then the last drawing
     // stays, scaled by the view.
+    let began = 0;
     function start() {
-      const detail = detailAt(zoom, hidden);
+      began = performance.now();
+      const detail = detailAt(zoom, hidden, layout);
       const scale = canvasScale(bounds, zoom * (window.devicePixelRatio || 1));
       back = document.createElement("canvas");
       back.width = Math.ceil(bounds.width * scale);
@@ -79,8 +81,10 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
       Object.assign(canvas.style, { left: `${bounds.x}px`, top: `${bounds.y}px`, width: `${bounds.width}px`, height: `${bounds.height}px` });
       drawnFor.current = { graph, layout, light, hidden };
       canvas.dataset.arrows = String(detail.arrows);
+      canvas.dataset.labels = String(detail.labels);
       canvas.dataset.hiddenNodes = String(hidden.nodes.reduce((n, v) => n + v, 0));
       canvas.dataset.hiddenEdges = String(hidden.edges.reduce((n, v) => n + v, 0));
+      canvas.dataset.drawMs = (performance.now() - began).toFixed(0);
       canvas.dataset.graphDrawn = String(graph.nodeCount);
       setPaintedZoom(zoom);
     }
@@ -112,7 +116,7 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
         data-nodes={graph.nodeCount}
         data-edges={graph.edgeCount}
       />
-      {detailAt(paintedZoom, hidden).withoutAnimated && (
+      {detailAt(paintedZoom, hidden, layout).withoutAnimated && (
         <LargeGraphDashes graph={graph} layout={layout} family={family} light={light} hidden={hidden} zoom={paintedZoom} />
       )}
       {selected && (

@@ -31,6 +31,8 @@ export interface DrawDetail {
   arrows: boolean;
   /** Animated edges are left out: the dash layer draws them, moving. */
   withoutAnimated: boolean;
+  /** The nodes' glyphs and labels. */
+  labels: boolean;
 }
 
 /** Edge e's indices of kind `look.kind` that are shown, in order. */
@@ -123,6 +125,7 @@ export function* drawGraphSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, 
     }
     const plain = nodes.filter((i) => !(isNote && g.images.has(i)));
     if (isNote) pictures.push(...nodes.filter((i) => g.images.has(i)));
+    if (!detail.labels) continue;
     ctx.fillStyle = colours.text;
     ctx.globalAlpha = 0.6;
     ctx.font = `${box.weight} ${box.glyphFont}px ${style.family}`;
@@ -146,6 +149,7 @@ export function* drawGraphSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, 
   for (const i of pictures) {
     ctx.fillStyle = "rgba(0,0,0,0.7)";
     ctx.fillRect(g.x[i] + BORDER, g.y[i] + BORDER + PICTURE.height - strip, PICTURE.width, strip);
+    if (!detail.labels) continue;
     ctx.fillStyle = "#fff";
     ctx.fillText(g.labels[i], g.x[i] + BORDER + 8, g.y[i] + BORDER + PICTURE.height - strip / 2, PICTURE.width - 16);
   }

@@ -25,6 +25,8 @@ export interface GraphLayout {
   /** Where the label starts, from the box's left edge (glyph variant only). */
   labelX: Float32Array;
   bounds: Bounds;
+  /** How many boxes lie over a point of the bounds, on the average: the boxes' area over the bounds'. */
+  cover: number;
 }
 
 /**
@@ -67,7 +69,10 @@ export function layoutGraph(g: CompactGraph, measure: Measure): GraphLayout {
     maxY = Math.max(maxY, g.y[i] + height[i]);
   }
   if (count === 0) minX = minY = maxX = maxY = 0;
-  return { width, height, labelX, bounds: { x: minX, y: minY, width: maxX - minX, height: maxY - minY } };
+  let boxes = 0;
+  for (let i = 0; i < count; i++) boxes += width[i] * height[i];
+  const bounds = { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
+  return { width, height, labelX, bounds, cover: boxes / Math.max(1, bounds.width * bounds.height) };
 }
 
 /** An edge runs straight from its source's right side to its target's left side, where the handles sit. */
@@ -130,8 +135,8 @@ export function edgeAt(g: CompactGraph, layout: GraphLayout, x: number, y: numbe
 
 let measuring: CanvasRenderingContext2D | null | undefined;
 
-/** Texts measured while one view is open, by font and text: each rebuild of the model lays the graph out again. */
-export type MeasuredTexts = Map<string, { width: number; line: number }>;
+/** Texts measured while one view is open, by size and weight, then text: each rebuild of the model lays the graph out again. */
+export type MeasuredTexts = Map<number, Map<string, { width: number; line: number }>>;
 
 /**
  * Measures with a canvas in the page's font; where no canvas can be drawn, estimates from the
@@ -143,16 +148,19 @@ export function pageMeasure(family: string, measured: MeasuredTexts = new Map())
   if (!ctx) return (text, size) => ({ width: text.length * size * 0.6, line: size * 1.2 });
   let font = "";
   return (text, size, weight) => {
-    const next = `${weight} ${size}px ${family}`;
-    const key = `${next}\n${text}`;
-    const known = measured.get(key);
+    // One map per font, so a lookup makes no key string: a large graph looks up every label.
+    const fontKey = weight * 1000 + size;
+    let ofFont = measured.get(fontKey);
+    if (!ofFont) measured.set(fontKey, (ofFont = new Map()));
+    const known = ofFont.get(text);
     if (known) return known;
     // Setting the font parses it; most texts in a row share one.
+    const next = `${weight} ${size}px ${family}`;
     if (next !== font) ctx.font = font = next;
     const m = ctx.measureText(text);
     const line = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
     const box = { width: m.width, line: Number.isFinite(line) && line > 0 ? line : size * 1.2 };
-    measured.set(key, box);
+    ofFont.set(text, box);
     return box;
   };
 }
