@@ -1,6 +1,7 @@
 // The knowledge graph with large collections: the time from opening the view until it
-// is drawn and the frame times while panning, as medians, in the configuration the
-// program picks for the display beside the same with compositing forced on.
+// is drawn, the worst frame while it opens and while it zooms in and out, and the frame
+// times while panning, as medians, in the configuration the program picks for the display
+// beside the same with compositing forced on.
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
@@ -35,6 +36,31 @@ const PAN = `const pane = document.querySelector(".react-flow__pane");
   } catch (e) { window.__benchPan = { error: String(e), gaps }; } };
   requestAnimationFrame(step);`;
 
+// Frame gaps recorded from now on, one per animation frame, until asked for.
+const RECORD = `window.__benchGaps = []; let last = performance.now();
+  const tick = (t) => { window.__benchGaps.push(t - last); last = t; window.__benchTick = requestAnimationFrame(tick); };
+  window.__benchTick = requestAnimationFrame(tick);`;
+const TAKE_GAPS = `cancelAnimationFrame(window.__benchTick); const gaps = window.__benchGaps; window.__benchGaps = null; return gaps;`;
+const QUIET_MS = Number(process.env.QUIET_MS ?? 2000);
+
+// Ten wheel steps in at the pane's centre, one a frame, then ten out; the result comes once the
+// drawing made for the last zoom is in (or after ten seconds), so the redraws count too.
+const ZOOM = `const pane = document.querySelector(".react-flow__pane");
+  const box = pane.getBoundingClientRect();
+  const x = box.left + box.width / 2, y = box.top + box.height / 2;
+  const layer = document.querySelector(".graph-large-layer");
+  window.__benchZoom = null;
+  let step = 0;
+  const t0 = performance.now();
+  const wheel = () => { try {
+    pane.dispatchEvent(new WheelEvent("wheel", { bubbles: true, cancelable: true, clientX: x, clientY: y, deltaMode: 0, deltaY: step < 10 ? -120 : 120 }));
+    if (++step < 20) return requestAnimationFrame(wheel);
+    if (layer) delete layer.dataset.graphDrawn;
+    const wait = () => (!layer || layer.dataset.graphDrawn || performance.now() - t0 > 10000 ? (window.__benchZoom = { ms: performance.now() - t0 }) : requestAnimationFrame(wait));
+    setTimeout(wait, 400);
+  } catch (e) { window.__benchZoom = { error: String(e) }; } };
+  requestAnimationFrame(wheel);`;
+
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 120000);
 
 async function once(template, size, compositing) {
@@ -46,10 +72,19 @@ async function once(template, size, compositing) {
   const { session } = app;
   try {
     await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 60000, "the notes");
-    const clicked = await session.execute(`document.querySelector('[data-testid="nav-graph"]').click();
+    const clicked = await session.execute(`${RECORD} document.querySelector('[data-testid="nav-graph"]').click();
       return performance.timeOrigin + performance.now();`);
     const drawn = await poll(() => session.executeAsync(GRAPH_DRAWN), LIMIT_MS);
-    if (!drawn) return { open: Infinity, frame: Infinity, worst: Infinity, frames: 0, panMs: 0, nodes: 0, edges: 0 };
+    if (!drawn) return { open: Infinity, openWorst: Infinity, zoomWorst: Infinity, frame: Infinity, worst: Infinity, frames: 0, panMs: 0, nodes: 0, edges: 0 };
+    // Opening ends once the page has been quiet a while after the drawing showed.
+    await sleep(QUIET_MS);
+    const openGaps = (await poll(() => session.execute(TAKE_GAPS), LIMIT_MS)) ?? [LIMIT_MS];
+    await session.execute(RECORD);
+    await session.execute(ZOOM);
+    const zoomed = await poll(() => session.execute("return window.__benchZoom"), LIMIT_MS);
+    if (zoomed?.error) throw new Error("zoom: " + zoomed.error);
+    await sleep(QUIET_MS);
+    const zoomGaps = (await poll(() => session.execute(TAKE_GAPS), LIMIT_MS)) ?? [LIMIT_MS];
     await sleep(1000);
     await session.execute(PAN).catch(() => null);
     const pan = await poll(() => session.execute("return window.__benchPan"), LIMIT_MS);
@@ -58,7 +93,7 @@ async function once(template, size, compositing) {
     // A pan that never finished counts as one frame as long as the wait.
     const frame = gaps.length ? median(gaps) : LIMIT_MS;
     const worst = gaps.length ? Math.max(...gaps) : LIMIT_MS;
-    return { open: drawn.t - clicked, nodes: drawn.nodes, edges: drawn.edges, frame, worst, frames: gaps.length, panMs: pan?.ms ?? LIMIT_MS };
+    return { open: drawn.t - clicked, openWorst: Math.max(...openGaps), zoomWorst: Math.max(...zoomGaps), nodes: drawn.nodes, edges: drawn.edges, frame, worst, frames: gaps.length, panMs: pan?.ms ?? LIMIT_MS };
   } finally {
     await app.close();
     fs.rmSync(dirs.home, { recursive: true, force: true });
@@ -84,10 +119,11 @@ for (const size of SIZES) {
   const m = (runs, k) => median(runs.map((r) => r[k]));
   const shown = picked.find((r) => r.nodes) ?? picked[0];
   console.log(`graph of ${size} notes (${shown.nodes} nodes, ${shown.edges} edges), median of ${RUNS}, as the program picks for this display`);
-  console.log(`  open -> drawn:            ${fmt(m(picked, "open"))}`);
+  console.log(`  open -> drawn:            ${fmt(m(picked, "open"))} (worst frame while opening ${fmt(m(picked, "openWorst"))})`);
+  console.log(`  worst frame while zooming in and out: ${fmt(m(picked, "zoomWorst"))}`);
   console.log(`  frame time while panning: ${fmt(m(picked, "frame"))} (worst ${fmt(m(picked, "worst"))}, ${m(picked, "frames").toFixed(0)} frames over a ${fmt(m(picked, "panMs"))} pan)`);
   if (COMPARE) {
-    console.log(`  with compositing forced on, same run: open ${fmt(m(forced, "open"))}, pan frame ${fmt(m(forced, "frame"))} (worst ${fmt(m(forced, "worst"))})`);
+    console.log(`  with compositing forced on, same run: open ${fmt(m(forced, "open"))} (worst frame ${fmt(m(forced, "openWorst"))}), worst zoom frame ${fmt(m(forced, "zoomWorst"))}, pan frame ${fmt(m(forced, "frame"))} (worst ${fmt(m(forced, "worst"))})`);
     console.log(`  ratio picked / compositing on: open ${ratio(m(picked, "open"), m(forced, "open"))}, pan frame ${ratio(m(picked, "frame"), m(forced, "frame"))}`);
   }
 }

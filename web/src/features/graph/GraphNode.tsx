@@ -5,6 +5,7 @@ import type { GraphNodeRecord } from "./graphModel";
 import { useIsLight } from "./graphAppearance";
 import { useImageData } from "./useImageData";
 import { COLOURS, type NodeColours } from "./nodeColours";
+import { BORDER, GLYPH_GAP, nodeBoxOf, PICTURE, RADIUS } from "./nodeBox";
 
 function handleStyle(colours: NodeColours, side: "left" | "right"): CSSProperties {
   return {
@@ -25,15 +26,16 @@ function GraphNodeView({ data }: NodeProps<GraphNodeRecord>) {
   const colours = COLOURS[isNote ? "note" : "other"][light ? "light" : "dark"];
   const picture = useImageData(isNote ? data.image : undefined);
   const showPicture = isNote && !!data.image && !picture.failed;
+  const sizes = nodeBoxOf(isNote);
 
   const box: CSSProperties = {
     position: "relative",
-    borderRadius: 12,
+    borderRadius: RADIUS,
     padding: 0,
-    fontSize: isNote ? 14 : 12,
-    fontWeight: isNote ? 600 : 500,
+    fontSize: sizes.font,
+    fontWeight: sizes.weight,
     background: colours.background,
-    border: `1px solid ${colours.border}`,
+    border: `${BORDER}px solid ${colours.border}`,
     color: colours.text,
     backdropFilter: "blur(12px)",
     WebkitBackdropFilter: "blur(12px)",
@@ -41,7 +43,7 @@ function GraphNodeView({ data }: NodeProps<GraphNodeRecord>) {
     transition: "all 0.2s",
     textAlign: "center",
     overflow: "visible",
-    minWidth: showPicture ? 160 : undefined,
+    minWidth: showPicture ? PICTURE.width : undefined,
   };
 
   return (
@@ -49,14 +51,14 @@ function GraphNodeView({ data }: NodeProps<GraphNodeRecord>) {
       {/* Named handles: a drag from a node's right handle to its own left one must count as a new link. */}
       <Handle id="left" type="target" position={Position.Left} className="graph-node-handle" style={handleStyle(colours, "left")} />
       {showPicture ? (
-        <div style={{ position: "relative", width: 160, height: 120 }}>
+        <div style={{ position: "relative", width: PICTURE.width, height: PICTURE.height }}>
           {picture.src && (
             <img
               src={picture.src}
               alt={data.label}
               onError={picture.onError}
               onLoad={picture.onLoad}
-              style={{ display: "block", width: 160, height: 120, objectFit: "cover", borderRadius: 11 }}
+              style={{ display: "block", width: PICTURE.width, height: PICTURE.height, objectFit: "cover", borderRadius: RADIUS - BORDER }}
             />
           )}
           <div
@@ -70,18 +72,18 @@ function GraphNodeView({ data }: NodeProps<GraphNodeRecord>) {
               gap: 4,
               padding: "4px 8px",
               background: "linear-gradient(transparent, rgba(0,0,0,0.7))",
-              borderBottomLeftRadius: 11,
-              borderBottomRightRadius: 11,
+              borderBottomLeftRadius: RADIUS - BORDER,
+              borderBottomRightRadius: RADIUS - BORDER,
               color: "#fff",
             }}
           >
             <ImageGlyph size={10} style={{ opacity: 0.7, flexShrink: 0 }} />
-            <span style={{ fontSize: 10, lineHeight: 1.2, opacity: 0.9 }}>{data.label}</span>
+            <span style={{ fontSize: PICTURE.labelFont, lineHeight: 1.2, opacity: 0.9 }}>{data.label}</span>
           </div>
         </div>
       ) : (
-        <div style={{ display: "flex", alignItems: "center", gap: 6, padding: isNote ? "10px 18px" : "6px 12px" }}>
-          <span aria-hidden="true" style={{ fontSize: isNote ? 11 : 10, opacity: 0.6, lineHeight: 1 }}>{isNote ? "■" : "○"}</span>
+        <div style={{ display: "flex", alignItems: "center", gap: GLYPH_GAP, padding: `${sizes.padY}px ${sizes.padX}px` }}>
+          <span aria-hidden="true" style={{ fontSize: sizes.glyphFont, opacity: 0.6, lineHeight: 1 }}>{sizes.glyph}</span>
           <span>{data.label}</span>
         </div>
       )}

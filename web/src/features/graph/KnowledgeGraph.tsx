@@ -1,24 +1,5 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
-import {
-  Background,
-  BackgroundVariant,
-  ConnectionMode,
-  Controls,
-  MarkerType,
-  MiniMap,
-  ReactFlow,
-  ReactFlowProvider,
-  useEdgesState,
-  useNodesState,
-  useReactFlow,
-  type Connection,
-  type DefaultEdgeOptions,
-  type Node,
-  type NodeMouseHandler,
-  type EdgeMouseHandler,
-  type OnNodeDrag,
-} from "@xyflow/react";
-import "@xyflow/react/dist/style.css";
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { ReactFlowProvider, type Connection } from "@xyflow/react";
 import { Link2, Plus, Share2, Trash2 } from "lucide-react";
 import type { Note } from "@/lib/note";
 import { cn } from "@/lib/utils";
@@ -29,6 +10,8 @@ import { useNoteStore } from "@/stores/useNoteStore";
 import { useAppStore } from "@/stores/useAppStore";
 import {
   buildGraphModel,
+  modelEdge,
+  modelNodes,
   notesFingerprint,
   NOTE_PREFIX,
   type GraphEdgeRecord,
@@ -38,36 +21,22 @@ import {
 import { loadGraphPositions } from "./graphPositions";
 import { PositionsBook } from "./positionsBook";
 import { noteOfNode, planConnection, planRemove } from "./graphActions";
-import { GraphNode } from "./GraphNode";
-import { withMeasurements, withSelection } from "./handOver";
+import type { GraphActions, GraphCanvasProps } from "./graphCanvas";
 import { GraphSidePanel } from "./GraphSidePanel";
-import { LargeGraphLayer } from "./LargeGraphLayer";
-import { LargeMiniMap } from "./LargeMiniMap";
-import { MINIMAP_MASK, minimapColour } from "./minimapColour";
-import { useLargeGraph } from "./useLargeGraph";
-import { LightAppearanceContext, useLightAppearance } from "./graphAppearance";
+import { LargeGraphCanvas } from "./LargeGraphCanvas";
+import { SmallGraphCanvas } from "./SmallGraphCanvas";
+import { useLightAppearance } from "./graphAppearance";
 import { useGraphThemeStyles } from "./graphTheme";
 import "./graphLarge.css";
 
-/**
- * Above this many nodes the graph draws less: no node blur, still edges, handles on hover (see
- * graphLarge.css). From COMPACT_GRAPH_FROM nodes and edges it is drawn in one layer (useLargeGraph).
- */
-export const LARGE_GRAPH_NODES = 200;
-
-const NODE_TYPES = { graphNode: GraphNode };
-const NO_EDGES: GraphEdgeRecord[] = [];
-
-const DEFAULT_EDGE_COLOUR = "var(--graph-edge, rgba(255,255,255,0.3))";
-const DEFAULT_EDGE_OPTIONS: DefaultEdgeOptions = {
-  style: { stroke: DEFAULT_EDGE_COLOUR, strokeWidth: 2 },
-  markerEnd: { type: MarkerType.ArrowClosed, color: DEFAULT_EDGE_COLOUR },
-};
-
-const minimapNodeColour = (node: Node) => minimapColour(node.id);
-
 const SUBTITLE = "Drag nodes · hover handles to connect · click to view · double-click to edit";
 const SUBTITLE_CONNECT = "🔗 Connect mode — click & drag from any handle to connect notes";
+
+function samePlaces(a: PositionsMap, b: PositionsMap): boolean {
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((id) => b[id] !== undefined && a[id].x === b[id].x && a[id].y === b[id].y);
+}
 
 function distinctCount(notes: readonly Note[], list: (note: Note) => string[] | undefined): number {
   const texts = new Set<string>();
@@ -116,122 +85,72 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     [fingerprint, positions, light], // the fingerprint stands for `notes`
   );
 
-  const large = useLargeGraph(model.compact, selectedNodeId, selectedEdgeId);
-  // A large graph's records are never made for the component: it gets only the lifted nodes.
-  const [nodes, setNodes, onNodesChange] = useNodesState<GraphNodeRecord>(large ? large.lifted : model.initialNodes);
-  const [edges, setEdges, onEdgesChange] = useEdgesState<GraphEdgeRecord>(large ? NO_EDGES : model.initialEdges);
-
   // Handlers read the latest values through refs, so they keep one identity for the component.
-  const latest = useRef({ notes, nodes, edges, connectMode, onOpenNote, large });
-  latest.current = { notes, nodes, edges, connectMode, onOpenNote, large };
+  const latest = useRef({ notes, model, connectMode, onOpenNote });
+  latest.current = { notes, model, connectMode, onOpenNote };
   const [book] = useState(() => new PositionsBook());
-  const openRef = useRef(true);
-  const { fitView, fitBounds } = useReactFlow<GraphNodeRecord, GraphEdgeRecord>();
-  // The first fit sees the nodes before the saved places arrived; fit once more when they are in.
-  const [fitRequest, setFitRequest] = useState(0);
-  const fittedWithPositions = useRef(false);
 
   useEffect(() => {
-    openRef.current = true;
+    let open = true;
     void loadGraphPositions().then((saved) => {
-      if (!openRef.current) return;
-      setPositions(book.arrive(saved));
+      if (!open) return;
+      // No saved places (the usual case) leaves the model as it was, not built a second time.
+      const arrived = book.arrive(saved);
+      setPositions((current) => (samePlaces(current, arrived) ? current : arrived));
       setPositionsLoaded(true);
     });
     return () => {
-      openRef.current = false;
+      open = false;
     };
   }, [book]);
 
-  useEffect(() => {
-    if (!positionsLoaded || !openRef.current) return;
-    try {
-      const { nodes: shown, edges: shownEdges } = latest.current;
-      setNodes(withSelection(withMeasurements(large ? large.lifted : model.initialNodes, shown), shown));
-      setEdges(large ? NO_EDGES : withSelection(model.initialEdges, shownEdges));
-      if (!fittedWithPositions.current) {
-        fittedWithPositions.current = true;
-        setFitRequest((n) => n + 1);
-      }
-    } catch (error) {
-      console.error("Graph update failed:", error);
-    }
-  }, [model, large?.lifted, positionsLoaded, loads, setNodes, setEdges]); // `large` follows `model`
-
-  // The component can only fit the nodes it has; a large graph is fitted to its drawing.
-  const fitAll = useCallback(() => {
-    const bounds = latest.current.large?.layout.bounds;
-    if (bounds) void fitBounds(bounds, { padding: 0.1 });
-    else void fitView();
-  }, [fitBounds, fitView]);
-
-  useEffect(() => {
-    // Runs after the render that gave the component the handed-over nodes.
-    if (fitRequest > 0) fitAll();
-  }, [fitRequest, fitAll]);
-
-  const onNodeDragStop: OnNodeDrag<GraphNodeRecord> = useCallback(
-    (_event, node) => {
-      // Only the node under the pointer is recorded, also when several selected nodes moved.
-      const next = book.record(node.id, node.position);
-      if (next) setPositions(next);
-    },
-    [book],
-  );
-
-  const onNodeClick: NodeMouseHandler<GraphNodeRecord> = useCallback((_event, node) => {
-    setSelectedNodeId(node.id);
-    setSelectedEdgeId(null);
-    const note = noteOfNode(node.id, latest.current.notes);
-    if (note) {
-      setPanelNote({ ...note });
-      setPanelOpen(true);
-    }
-  }, []);
-
-  const onNodeDoubleClick: NodeMouseHandler<GraphNodeRecord> = useCallback((_event, node) => {
-    const note = noteOfNode(node.id, latest.current.notes);
-    if (note) latest.current.onOpenNote(note);
-  }, []);
-
-  const onEdgeClick: EdgeMouseHandler<GraphEdgeRecord> = useCallback((_event, edge) => {
-    setSelectedEdgeId(edge.id);
-    setSelectedNodeId(null);
-  }, []);
-
-  const onPaneClick = useCallback(
-    (event: ReactMouseEvent) => {
-      // On a large graph's drawing, a click on a node or an edge is that node's or edge's click.
-      const hit = latest.current.large?.at(event);
-      if (hit?.node) return onNodeClick(event, hit.node);
-      if (hit?.edge) return onEdgeClick(event, hit.edge);
-      setSelectedNodeId(null);
+  const actions: GraphActions = useMemo(() => {
+    const onNodeClick = (_event: MouseEvent, node: GraphNodeRecord) => {
+      setSelectedNodeId(node.id);
       setSelectedEdgeId(null);
-      setPanelOpen(false);
-    },
-    [onNodeClick, onEdgeClick],
-  );
-
-  const onConnect = useCallback(
-    async (connection: Connection) => {
-      const { connectMode: on, nodes: shown, notes: current, large: drawn } = latest.current;
-      if (!on) return;
-      // Every node of a large graph is a working node, also those drawn in its layer.
-      const working = drawn ? drawn.records([connection.source, connection.target]) : shown;
-      const plan = planConnection(connection.source, connection.target, working, current);
-      if (plan.kind === "ignore") return;
-      try {
-        await Promise.all(plan.writes.map((w) => updateNote(w.id, { connections: w.connections })));
-      } finally {
-        setConnectMode(false);
+      const note = noteOfNode(node.id, latest.current.notes);
+      if (note) {
+        setPanelNote({ ...note });
+        setPanelOpen(true);
       }
-    },
-    [updateNote],
-  );
+    };
+    return {
+      onNodeClick,
+      onNodeDoubleClick: (_event, node) => {
+        const note = noteOfNode(node.id, latest.current.notes);
+        if (note) latest.current.onOpenNote(note);
+      },
+      onEdgeClick: (_event: MouseEvent, edge: GraphEdgeRecord) => {
+        setSelectedEdgeId(edge.id);
+        setSelectedNodeId(null);
+      },
+      onPaneClick: () => {
+        setSelectedNodeId(null);
+        setSelectedEdgeId(null);
+        setPanelOpen(false);
+      },
+      onConnect: async (connection: Connection) => {
+        const { connectMode: on, notes: current, model: shown } = latest.current;
+        if (!on) return;
+        const working = modelNodes(shown, [connection.source, connection.target]);
+        const plan = planConnection(connection.source, connection.target, working, current);
+        if (plan.kind === "ignore") return;
+        try {
+          await Promise.all(plan.writes.map((w) => updateNote(w.id, { connections: w.connections })));
+        } finally {
+          setConnectMode(false);
+        }
+      },
+      onNodeDragStop: (_event, node) => {
+        // Only the node under the pointer is recorded, also when several selected nodes moved.
+        const next = book.record(node.id, node.position);
+        if (next) setPositions(next);
+      },
+    };
+  }, [book, updateNote]);
 
   const removeSelectedEdge = useCallback(async () => {
-    const { large: drawn, edges: shown } = latest.current;
-    const edge = drawn ? drawn.edge(selectedEdgeId) : shown.find((e) => e.id === selectedEdgeId);
+    const edge = selectedEdgeId ? modelEdge(latest.current.model, selectedEdgeId) : undefined;
     if (!edge) return;
     const write = planRemove(edge, latest.current.notes);
     try {
@@ -250,6 +169,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   const tagCount = useMemo(() => distinctCount(notes, (n) => n.tags), [notes]);
   const entityCount = useMemo(() => distinctCount(notes, (n) => n.entities), [notes]);
 
+  const canvas: GraphCanvasProps = { model, loads, positionsLoaded, light, connectMode, selectedNodeId, selectedEdgeId, actions };
   return (
     <div className="knowledge-graph flex h-full flex-col gap-6 p-6">
       <div className="flex shrink-0 flex-wrap items-center justify-between gap-3">
@@ -307,60 +227,12 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
         <Card
           className={cn(
             "graph-canvas min-h-0 flex-[3] overflow-hidden p-0",
-            (large || nodes.length > LARGE_GRAPH_NODES) && "graph-large",
-            large && "graph-compact",
+            model.mode !== "full" && "graph-large",
+            model.mode === "canvas" && "graph-compact",
             connectMode && "graph-connecting",
           )}
         >
-          <LightAppearanceContext.Provider value={light}>
-            <ReactFlow<GraphNodeRecord, GraphEdgeRecord>
-              nodes={nodes}
-              edges={edges}
-              onNodesChange={onNodesChange}
-              onEdgesChange={onEdgesChange}
-              nodeTypes={NODE_TYPES}
-              fitView
-              minZoom={0.2}
-              maxZoom={2}
-              attributionPosition="bottom-left"
-              connectionMode={connectMode ? ConnectionMode.Loose : ConnectionMode.Strict}
-              deleteKeyCode="Delete"
-              edgesReconnectable={false}
-              selectNodesOnDrag={false}
-              defaultEdgeOptions={DEFAULT_EDGE_OPTIONS}
-              colorMode={light ? "light" : "dark"}
-              onConnect={onConnect}
-              onNodeClick={onNodeClick}
-              onNodeDoubleClick={onNodeDoubleClick}
-              onNodeDragStop={onNodeDragStop}
-              onEdgeClick={onEdgeClick}
-              onPaneClick={onPaneClick}
-              onPaneMouseMove={large?.onPaneMouseMove}
-              onNodeMouseLeave={large?.onNodeMouseLeave}
-              onConnectStart={large?.onConnectStart}
-              onConnectEnd={large?.onConnectEnd}
-            >
-              {large && (
-                <LargeGraphLayer graph={large.graph} layout={large.layout} family={large.family} light={light} selectedEdge={large.selectedEdge} />
-              )}
-              {/* The dots lie under the pane's page-coloured fill, so they are never seen; a large
-                  graph leaves out their repainting on every pan frame. */}
-              {!large && (
-                <Background
-                  variant={BackgroundVariant.Dots}
-                  gap={20}
-                  size={1}
-                  color="var(--graph-bg-dot, rgba(255,255,255,0.05))"
-                />
-              )}
-              <Controls showInteractive={false} onFitView={large ? fitAll : undefined} className="glass rounded-lg border border-border" />
-              {large ? (
-                <LargeMiniMap graph={large.graph} layout={large.layout} light={light} className="glass rounded-lg border border-border" />
-              ) : (
-                <MiniMap nodeColor={minimapNodeColour} maskColor={MINIMAP_MASK} className="glass rounded-lg border border-border" />
-              )}
-            </ReactFlow>
-          </LightAppearanceContext.Provider>
+          {model.mode === "canvas" ? <LargeGraphCanvas {...canvas} /> : <SmallGraphCanvas {...canvas} />}
         </Card>
         {panelOpen && panelNote && <GraphSidePanel note={panelNote} onClose={() => setPanelOpen(false)} />}
       </div>

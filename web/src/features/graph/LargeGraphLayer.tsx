@@ -1,8 +1,11 @@
-import { memo, useEffect, useRef } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import { ViewportPortal, useStore, type ReactFlowState } from "@xyflow/react";
 import { compactEdgeId, type CompactGraph } from "./compactGraph";
-import { canvasScale, drawGraph } from "./largeGraphDraw";
+import { canvasScale, drawGraphSteps, type DrawDetail } from "./largeGraphDraw";
 import { edgeEnds, type GraphLayout } from "./largeGraphLayout";
+import type { HiddenParts } from "./hiddenParts";
+import { detailAt } from "./largeGraphDetail";
+import { LargeGraphDashes } from "./LargeGraphDashes";
 
 interface Props {
   graph: CompactGraph;
@@ -11,6 +14,7 @@ interface Props {
   light: boolean;
   /** The selected edge's index, or -1. */
   selectedEdge: number;
+  hidden: HiddenParts;
 }
 
 // The zoom in quarter steps of a doubling: the drawing is made again for the zoom it is seen at
@@ -18,49 +22,82 @@ interface Props {
 const zoomStep = (s: ReactFlowState) => Math.pow(2, Math.round(Math.log2(s.transform[2]) * 4) / 4);
 /** A zoom gesture goes through many steps; the drawing follows when it rests this long. */
 const REDRAW_AFTER_ZOOM_MS = 150;
+/** How long one frame draws on a drawing made in steps. */
+const STEP_MS = 25;
 
 /**
  * A large graph drawn as one canvas inside the viewport, under the component's own nodes (only
  * the few the pointer is on or that are selected are the component's). The selected edge is
  * drawn over it as one line.
  */
-export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, family, light, selectedEdge }: Props) {
+export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, family, light, selectedEdge, hidden }: Props) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const { bounds } = layout;
   const zoom = useStore(zoomStep);
-  const drawnFor = useRef<{ graph: CompactGraph; layout: GraphLayout; light: boolean } | null>(null);
+  const drawnFor = useRef<{ graph: CompactGraph; layout: GraphLayout; light: boolean; hidden: HiddenParts } | null>(null);
+  // The zoom the drawing was last made for: the dash layer draws what that drawing left out.
+  const [paintedZoom, setPaintedZoom] = useState(0);
 
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas) return;
     // Only a change of zoom waits for the gesture to rest; new content is drawn at once.
     const last = drawnFor.current;
-    const zoomOnly = last?.graph === graph && last.layout === layout && last.light === light;
+    const zoomOnly = last?.graph === graph && last.layout === layout && last.light === light && last.hidden === hidden;
     let frame = 0;
-    const timer = setTimeout(() => (frame = requestAnimationFrame(paint)), zoomOnly ? REDRAW_AFTER_ZOOM_MS : 0);
-    // Painted on a frame: the theme's colour variables are in by then.
-    function paint() {
-      if (!canvas) return;
-      drawnFor.current = { graph, layout, light };
+    let back: HTMLCanvasElement | null = null;
+    const timer = setTimeout(() => (frame = requestAnimationFrame(start)), zoomOnly ? REDRAW_AFTER_ZOOM_MS : 0);
+    // Begun on a frame: the theme's colour variables are in by then. Drawn in steps on a canvas
+    // of its own, a few milliseconds a frame, and shown once whole; till then the last drawing
+    // stays, scaled by the view.
+    let began = 0;
+    function start() {
+      began = performance.now();
+      const detail = detailAt(zoom, hidden, layout);
       const scale = canvasScale(bounds, zoom * (window.devicePixelRatio || 1));
-      canvas.width = Math.ceil(bounds.width * scale);
-      canvas.height = Math.ceil(bounds.height * scale);
-      const ctx = canvas.getContext("2d");
-      if (ctx) {
-        const root = getComputedStyle(document.documentElement);
-        drawGraph(ctx, graph, layout, scale, {
-          light,
-          family,
-          variable: (name) => root.getPropertyValue(name).trim(),
-        });
-      }
+      back = document.createElement("canvas");
+      back.width = Math.ceil(bounds.width * scale);
+      back.height = Math.ceil(bounds.height * scale);
+      const ctx = back.getContext("2d");
+      if (!ctx) return finish(detail);
+      const root = getComputedStyle(document.documentElement);
+      const style = { light, family, variable: (name: string) => root.getPropertyValue(name).trim() };
+      const steps = drawGraphSteps(ctx, graph, layout, scale, style, detail);
+      const run = () => {
+        const until = performance.now() + STEP_MS;
+        let done = false;
+        while (!(done = !!steps.next().done) && performance.now() < until);
+        if (done) finish(detail);
+        else frame = requestAnimationFrame(run);
+      };
+      run();
+    }
+    function finish(detail: DrawDetail) {
+      if (!canvas) return;
+      canvas.width = back?.width ?? 0;
+      canvas.height = back?.height ?? 0;
+      if (back) canvas.getContext("2d")?.drawImage(back, 0, 0);
+      release();
+      Object.assign(canvas.style, { left: `${bounds.x}px`, top: `${bounds.y}px`, width: `${bounds.width}px`, height: `${bounds.height}px` });
+      drawnFor.current = { graph, layout, light, hidden };
+      canvas.dataset.arrows = String(detail.arrows);
+      canvas.dataset.labels = String(detail.labels);
+      canvas.dataset.hiddenNodes = String(hidden.nodes.reduce((n, v) => n + v, 0));
+      canvas.dataset.hiddenEdges = String(hidden.edges.reduce((n, v) => n + v, 0));
+      canvas.dataset.drawMs = (performance.now() - began).toFixed(0);
       canvas.dataset.graphDrawn = String(graph.nodeCount);
+      setPaintedZoom(zoom);
+    }
+    function release() {
+      if (back) back.width = back.height = 0;
+      back = null;
     }
     return () => {
       clearTimeout(timer);
       cancelAnimationFrame(frame);
+      release();
     };
-  }, [graph, layout, bounds, family, light, zoom]);
+  }, [graph, layout, bounds, family, light, zoom, hidden]);
 
   // The bitmap is large; give it back as the view closes rather than when the element is collected.
   useEffect(() => {
@@ -70,7 +107,7 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
     };
   }, []);
 
-  const selected = selectedEdge >= 0 && selectedEdge < graph.edgeCount ? edgeEnds(graph, layout, selectedEdge) : null;
+  const selected = selectedEdge >= 0 && selectedEdge < graph.edgeCount && !hidden.edges[selectedEdge] ? edgeEnds(graph, layout, selectedEdge) : null;
   return (
     <ViewportPortal>
       <canvas
@@ -78,8 +115,10 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
         className="graph-large-layer"
         data-nodes={graph.nodeCount}
         data-edges={graph.edgeCount}
-        style={{ left: bounds.x, top: bounds.y, width: bounds.width, height: bounds.height }}
       />
+      {detailAt(paintedZoom, hidden, layout).withoutAnimated && (
+        <LargeGraphDashes graph={graph} layout={layout} family={family} light={light} hidden={hidden} zoom={paintedZoom} />
+      )}
       {selected && (
         <svg className="graph-plain-edges">
           <path

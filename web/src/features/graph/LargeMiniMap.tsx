@@ -33,12 +33,23 @@ function nodePicture(graph: CompactGraph, layout: GraphLayout): string {
   if (!ctx) return "";
   const root = getComputedStyle(document.documentElement);
   ctx.setTransform(scale, 0, 0, scale, -bounds.x * scale, -bounds.y * scale);
+  // Each run of nodes of one colour is one path, filled once: the colours still lie over each
+  // other in the nodes' order. The few colours are read from the page once each.
+  const resolved = new Map<string, string>();
+  let colour = "";
+  ctx.beginPath();
   for (let i = 0; i < graph.nodeCount; i++) {
-    ctx.fillStyle = resolvedColour(minimapColour(graph.ids[i]), root);
-    ctx.beginPath();
+    const wanted = minimapColour(graph.ids[i]);
+    if (wanted !== colour) {
+      ctx.fill();
+      ctx.beginPath();
+      colour = wanted;
+      if (!resolved.has(wanted)) resolved.set(wanted, resolvedColour(wanted, root));
+      ctx.fillStyle = resolved.get(wanted)!;
+    }
     ctx.roundRect(graph.x[i], graph.y[i], layout.width[i], layout.height[i], CORNER);
-    ctx.fill();
   }
+  ctx.fill();
   const url = canvas.toDataURL();
   // Give the bitmap back now rather than when the element is collected.
   canvas.width = canvas.height = 0;

@@ -7,11 +7,15 @@ import {
   TAG_KIND,
   buildCompactGraph,
   edgeId,
+  edgeIndexOf,
+  nodeIndexOf,
   ringAngle,
   ringRadius,
   type CompactGraph,
   type GraphNoteInput,
 } from "./compactGraph";
+import { graphMode, type GraphMode } from "./graphMode";
+import { EDGE_LOOKS } from "./edgeLooks";
 
 export interface Position {
   x: number;
@@ -39,9 +43,11 @@ export type GraphNodeRecord = Node<GraphNodeData>;
 export type GraphEdgeRecord = Edge<GraphEdgeData>;
 
 export interface GraphModel {
+  /** How the view draws it (graphMode.ts). */
+  mode: GraphMode;
   initialNodes: GraphNodeRecord[];
   initialEdges: GraphEdgeRecord[];
-  /** Present for a large graph: the same nodes and edges by index, which its view draws from. */
+  /** Present in the canvas mode: the same nodes and edges by index, which its view draws from. */
   compact?: CompactGraph;
 }
 
@@ -64,23 +70,16 @@ export function ringPosition(key: string, n: number): Position {
   return { x: Math.cos(angle) * radius, y: Math.sin(angle) * radius };
 }
 
-/**
- * From this many nodes and edges together the view draws the graph in one layer from the
- * compact model, and the model's records are made only when something asks for them.
- */
-export const COMPACT_GRAPH_FROM = 2000;
-
-const TAG_STROKE = "var(--graph-edge-tag)";
-const ENTITY_STROKE = "var(--graph-edge-entity)";
-const NOTE_STROKE = "var(--graph-edge-note)";
-
 // Edges of one kind share their style records; a large graph then allocates far less per rebuild.
-const TAG_STYLE = Object.freeze({ stroke: TAG_STROKE, strokeWidth: 1.5 });
-const TAG_MARKER = Object.freeze({ type: MarkerType.ArrowClosed, color: TAG_STROKE });
-const ENTITY_STYLE = Object.freeze({ stroke: ENTITY_STROKE, strokeWidth: 1.5 });
-const ENTITY_MARKER = Object.freeze({ type: MarkerType.ArrowClosed, color: ENTITY_STROKE });
-const CONNECTION_STYLE = Object.freeze({ stroke: ENTITY_STROKE, strokeWidth: 1 });
-const NOTE_STYLE = Object.freeze({ stroke: NOTE_STROKE, strokeWidth: 2 });
+// Tag and entity edges carry their own arrowhead colour, the others take the graph's default.
+const STYLE_OF = new Map(EDGE_LOOKS.map((look) => [look.kind, Object.freeze({ stroke: `var(${look.variable})`, strokeWidth: look.width })]));
+const MARKER_OF = new Map(
+  EDGE_LOOKS.filter((look) => look.kind === TAG_KIND || look.kind === ENTITY_KIND).map((look) => [
+    look.kind,
+    Object.freeze({ type: MarkerType.ArrowClosed, color: `var(${look.arrowVariable})` }),
+  ]),
+);
+const ANIMATED_OF = new Map(EDGE_LOOKS.map((look) => [look.kind, look.animated]));
 
 // Connection nodes are drawn like entity nodes; only the id prefix tells them apart.
 const NODE_TYPES: GraphNodeType[] = ["note", "tag", "entity", "entity"];
@@ -98,23 +97,12 @@ export function edgeRecord(g: CompactGraph, e: number): GraphEdgeRecord {
   const source = g.ids[g.source[e]];
   const target = g.ids[g.target[e]];
   const id = edgeId(source, target);
-  switch (g.edgeKinds[e]) {
-    case TAG_KIND:
-      return { id, source, target, animated: true, style: TAG_STYLE, markerEnd: TAG_MARKER };
-    case ENTITY_KIND:
-      return { id, source, target, animated: false, style: ENTITY_STYLE, markerEnd: ENTITY_MARKER };
-    case CONNECTION_KIND:
-      return {
-        id,
-        source,
-        target,
-        animated: true,
-        style: CONNECTION_STYLE,
-        data: { noteId: source.slice(NOTE_PREFIX.length), connLabel: g.texts[g.edgeText[e]] },
-      };
-    default:
-      return { id, source, target, animated: true, style: NOTE_STYLE };
-  }
+  const kind = g.edgeKinds[e];
+  const edge: GraphEdgeRecord = { id, source, target, animated: ANIMATED_OF.get(kind), style: STYLE_OF.get(kind) };
+  const marker = MARKER_OF.get(kind);
+  if (marker) edge.markerEnd = marker;
+  if (kind === CONNECTION_KIND) edge.data = { noteId: source.slice(NOTE_PREFIX.length), connLabel: g.texts[g.edgeText[e]] };
+  return edge;
 }
 
 function records<T>(count: number, make: (i: number) => T): T[] {
@@ -135,15 +123,17 @@ function placeholder(light: boolean): GraphNodeRecord {
 
 /** Builds the nodes and edges of the graph; the same inputs always give the same result. */
 export function buildGraphModel(notes: readonly GraphNoteInput[], positions: PositionsMap, light: boolean): GraphModel {
-  if (notes.length === 0) return { initialNodes: [placeholder(light)], initialEdges: [] };
+  if (notes.length === 0) return { mode: "full", initialNodes: [placeholder(light)], initialEdges: [] };
   const g = buildCompactGraph(notes, positions);
-  if (g.nodeCount + g.edgeCount < COMPACT_GRAPH_FROM) {
-    return { initialNodes: records(g.nodeCount, (i) => nodeRecord(g, i)), initialEdges: records(g.edgeCount, (e) => edgeRecord(g, e)) };
+  const mode = graphMode(g.nodeCount, g.edgeCount);
+  if (mode !== "canvas") {
+    return { mode, initialNodes: records(g.nodeCount, (i) => nodeRecord(g, i)), initialEdges: records(g.edgeCount, (e) => edgeRecord(g, e)) };
   }
   // A large graph is drawn from the compact form; the records are made once, if asked for.
   let nodes: GraphNodeRecord[] | undefined;
   let edges: GraphEdgeRecord[] | undefined;
   return {
+    mode,
     compact: g,
     get initialNodes() {
       return (nodes ??= records(g.nodeCount, (i) => nodeRecord(g, i)));
@@ -152,6 +142,21 @@ export function buildGraphModel(notes: readonly GraphNoteInput[], positions: Pos
       return (edges ??= records(g.edgeCount, (e) => edgeRecord(g, e)));
     },
   };
+}
+
+/** The records of the model's nodes of these ids, without making every record of a large graph. */
+export function modelNodes(model: GraphModel, ids: readonly string[]): GraphNodeRecord[] {
+  const g = model.compact;
+  if (!g) return model.initialNodes.filter((node) => ids.includes(node.id));
+  return ids.map((id) => nodeIndexOf(g, id)).filter((i) => i >= 0).map((i) => nodeRecord(g, i));
+}
+
+/** The record of the model's edge of this id, if there is one. */
+export function modelEdge(model: GraphModel, id: string): GraphEdgeRecord | undefined {
+  const g = model.compact;
+  if (!g) return model.initialEdges.find((edge) => edge.id === id);
+  const e = edgeIndexOf(g, id);
+  return e >= 0 ? edgeRecord(g, e) : undefined;
 }
 
 /**

@@ -1,18 +1,12 @@
 // Paints a large graph into one canvas: edges as straight lines under the nodes, nodes as their
 // boxes with glyph and label. Panning then moves one picture instead of thousands of elements.
-import { CONNECTION_KIND, ENTITY_KIND, NOTE_EDGE, NOTE_KIND, TAG_KIND, type CompactGraph } from "./compactGraph";
-import { boxStyle, edgeEnds, NOTE_BOX, PICTURE, type Bounds, type GraphLayout } from "./largeGraphLayout";
+import { NOTE_KIND, type CompactGraph } from "./compactGraph";
+import { arrowPath, EDGE_LOOKS, type EdgeLook } from "./edgeLooks";
+import type { HiddenParts } from "./hiddenParts";
+import { edgeEnds, type Bounds, type GraphLayout } from "./largeGraphLayout";
+import { BORDER, nodeBoxOf, NOTE_BOX, PICTURE, RADIUS } from "./nodeBox";
 import { COLOURS } from "./nodeColours";
 
-// Each edge kind's colour variable (the theme style element defines them) and width.
-const EDGE_STROKES: { kind: number; variable: string; width: number }[] = [
-  { kind: TAG_KIND, variable: "--graph-edge-tag", width: 1.5 },
-  { kind: ENTITY_KIND, variable: "--graph-edge-entity", width: 1.5 },
-  { kind: CONNECTION_KIND, variable: "--graph-edge-entity", width: 1 },
-  { kind: NOTE_EDGE, variable: "--graph-edge-note", width: 2 },
-];
-
-const RADIUS = 12;
 const BATCHES = 64;
 
 /** How many canvas pixels one graph unit gets: one per screen pixel at the given zoom, within a memory budget. */
@@ -30,7 +24,70 @@ export interface DrawStyle {
   variable: (name: string) => string;
 }
 
-export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, style: DrawStyle) {
+/** What one drawing of a large graph holds beside its nodes and still edges. */
+export interface DrawDetail {
+  hidden: HiddenParts;
+  /** Arrowheads at every edge's target end. */
+  arrows: boolean;
+  /** Animated edges are left out: the dash layer draws them, moving. */
+  withoutAnimated: boolean;
+  /** The nodes' glyphs and labels. */
+  labels: boolean;
+}
+
+/** Edge e's indices of kind `look.kind` that are shown, in order. */
+function edgesOfLook(g: CompactGraph, look: EdgeLook, hidden: HiddenParts, keep?: (e: number) => boolean): number[] {
+  const out: number[] = [];
+  for (let e = 0; e < g.edgeCount; e++) if (g.edgeKinds[e] === look.kind && !hidden.edges[e] && (!keep || keep(e))) out.push(e);
+  return out;
+}
+
+/** Nodes drawn between two steps of a drawing made in steps. */
+const NODES_A_STEP = 400;
+
+/**
+ * Strokes the edges of one look in a few batched paths (see drawGraphSteps), and fills their
+ * arrowheads when `arrows` is set; a step after each path.
+ */
+function* strokeEdges(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, look: EdgeLook, edges: number[], style: DrawStyle, arrows: boolean) {
+  ctx.strokeStyle = style.variable(look.variable);
+  // A line at most one screen pixel wide is drawn as a hairline, far faster than a stroke's
+  // outline: thinner ones keep their share of colour, wider ones are drawn one pixel wide.
+  const screenWidth = look.width * scale;
+  ctx.lineWidth = Math.min(look.width, 1 / scale);
+  ctx.globalAlpha = Math.min(1, screenWidth);
+  for (let batch = 0; batch < Math.min(BATCHES, edges.length); batch++) {
+    ctx.beginPath();
+    for (let k = batch; k < edges.length; k += BATCHES) {
+      const [x1, y1, x2, y2] = edgeEnds(g, layout, edges[k]);
+      ctx.moveTo(x1, y1);
+      ctx.lineTo(x2, y2);
+    }
+    ctx.stroke();
+    yield;
+  }
+  ctx.globalAlpha = 1;
+  if (!arrows || edges.length === 0) return;
+  const dash = ctx.getLineDash();
+  ctx.setLineDash([]);
+  ctx.fillStyle = ctx.strokeStyle = style.variable(look.arrowVariable);
+  ctx.lineWidth = look.width * 0.625;
+  ctx.lineJoin = "round";
+  for (let batch = 0; batch < Math.min(BATCHES, edges.length); batch++) {
+    ctx.beginPath();
+    for (let k = batch; k < edges.length; k += BATCHES) arrowPath(ctx, edgeEnds(g, layout, edges[k]), look.width);
+    ctx.fill();
+    ctx.stroke();
+    yield;
+  }
+  ctx.setLineDash(dash);
+}
+
+/**
+ * Paints the graph in short steps, so a large drawing never holds the window for long: each
+ * `next()` draws a little more. Meant for a canvas nobody sees until the last step.
+ */
+export function* drawGraphSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, style: DrawStyle, detail: DrawDetail): Generator<void, void, void> {
   const { bounds } = layout;
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
@@ -39,24 +96,9 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
   // Where translucent edges cross their colours add up, as the component's edges do; within one
   // stroke they would not. One stroke per edge is slow, so each stroke takes every BATCHES-th
   // edge of a kind: edges of one stroke rarely meet, and there are few strokes.
-  for (const stroke of EDGE_STROKES) {
-    const ofKind: number[] = [];
-    for (let e = 0; e < g.edgeCount; e++) if (g.edgeKinds[e] === stroke.kind) ofKind.push(e);
-    ctx.strokeStyle = style.variable(stroke.variable);
-    // A line at most one screen pixel wide is drawn as a hairline, far faster than a stroke's
-    // outline: thinner ones keep their share of colour, wider ones are drawn one pixel wide.
-    const screenWidth = stroke.width * scale;
-    ctx.lineWidth = Math.min(stroke.width, 1 / scale);
-    ctx.globalAlpha = Math.min(1, screenWidth);
-    for (let batch = 0; batch < Math.min(BATCHES, ofKind.length); batch++) {
-      ctx.beginPath();
-      for (let k = batch; k < ofKind.length; k += BATCHES) {
-        const [x1, y1, x2, y2] = edgeEnds(g, layout, ofKind[k]);
-        ctx.moveTo(x1, y1);
-        ctx.lineTo(x2, y2);
-      }
-      ctx.stroke();
-    }
+  for (const look of EDGE_LOOKS) {
+    if (look.animated && detail.withoutAnimated) continue;
+    yield* strokeEdges(ctx, g, layout, scale, look, edgesOfLook(g, look, detail.hidden), style, detail.arrows);
   }
 
   ctx.globalAlpha = 1;
@@ -68,35 +110,77 @@ export function drawGraph(ctx: CanvasRenderingContext2D, g: CompactGraph, layout
   const pictures: number[] = [];
   for (const isNote of [true, false]) {
     const colours = COLOURS[isNote ? "note" : "other"][appearance];
-    const box = boxStyle(isNote ? NOTE_KIND : TAG_KIND);
+    const box = nodeBoxOf(isNote);
     const nodes: number[] = [];
-    for (let i = 0; i < g.nodeCount; i++) if ((g.kinds[i] === NOTE_KIND) === isNote) nodes.push(i);
+    for (let i = 0; i < g.nodeCount; i++) if ((g.kinds[i] === NOTE_KIND) === isNote && !detail.hidden.nodes[i]) nodes.push(i);
     ctx.fillStyle = colours.background;
     ctx.strokeStyle = colours.border;
-    for (const i of nodes) {
+    for (let k = 0; k < nodes.length; k++) {
+      const i = nodes[k];
       ctx.beginPath();
       ctx.roundRect(g.x[i] + 0.5, g.y[i] + 0.5, layout.width[i] - 1, layout.height[i] - 1, RADIUS);
       ctx.fill();
       ctx.stroke();
+      if (k % NODES_A_STEP === NODES_A_STEP - 1) yield;
     }
     const plain = nodes.filter((i) => !(isNote && g.images.has(i)));
     if (isNote) pictures.push(...nodes.filter((i) => g.images.has(i)));
+    if (!detail.labels) continue;
     ctx.fillStyle = colours.text;
     ctx.globalAlpha = 0.6;
     ctx.font = `${box.weight} ${box.glyphFont}px ${style.family}`;
-    for (const i of plain) ctx.fillText(box.glyph, g.x[i] + 1 + box.padX, g.y[i] + layout.height[i] / 2);
+    for (let k = 0; k < plain.length; k++) {
+      const i = plain[k];
+      ctx.fillText(box.glyph, g.x[i] + BORDER + box.padX, g.y[i] + layout.height[i] / 2);
+      if (k % NODES_A_STEP === NODES_A_STEP - 1) yield;
+    }
     ctx.globalAlpha = 1;
     ctx.font = `${box.weight} ${box.font}px ${style.family}`;
-    for (const i of plain) ctx.fillText(g.labels[i], g.x[i] + layout.labelX[i], g.y[i] + layout.height[i] / 2);
+    for (let k = 0; k < plain.length; k++) {
+      const i = plain[k];
+      ctx.fillText(g.labels[i], g.x[i] + layout.labelX[i], g.y[i] + layout.height[i] / 2);
+      if (k % NODES_A_STEP === NODES_A_STEP - 1) yield;
+    }
   }
 
   // The picture variant without its picture: at this size only the label strip can be read.
   const strip = 20;
-  ctx.font = `${NOTE_BOX.weight} 10px ${style.family}`;
+  ctx.font = `${NOTE_BOX.weight} ${PICTURE.labelFont}px ${style.family}`;
   for (const i of pictures) {
     ctx.fillStyle = "rgba(0,0,0,0.7)";
-    ctx.fillRect(g.x[i] + 1, g.y[i] + 1 + PICTURE.height - strip, PICTURE.width, strip);
+    ctx.fillRect(g.x[i] + BORDER, g.y[i] + BORDER + PICTURE.height - strip, PICTURE.width, strip);
+    if (!detail.labels) continue;
     ctx.fillStyle = "#fff";
-    ctx.fillText(g.labels[i], g.x[i] + 9, g.y[i] + 1 + PICTURE.height - strip / 2, PICTURE.width - 16);
+    ctx.fillText(g.labels[i], g.x[i] + BORDER + 8, g.y[i] + BORDER + PICTURE.height - strip / 2, PICTURE.width - 16);
   }
 }
+
+/** The shown animated edges that cross `area` (graph units), by look. */
+export function animatedEdgesIn(g: CompactGraph, layout: GraphLayout, area: Bounds, hidden: HiddenParts): Map<EdgeLook, number[]> {
+  const right = area.x + area.width;
+  const bottom = area.y + area.height;
+  const crosses = (e: number) => {
+    const [x1, y1, x2, y2] = edgeEnds(g, layout, e);
+    return Math.max(x1, x2) >= area.x && Math.min(x1, x2) <= right && Math.max(y1, y2) >= area.y && Math.min(y1, y2) <= bottom;
+  };
+  const out = new Map<EdgeLook, number[]>();
+  for (const look of EDGE_LOOKS) if (look.animated) out.set(look, edgesOfLook(g, look, hidden, crosses));
+  return out;
+}
+
+/**
+ * Draws these animated edges over `area` (graph units), dashed as the component's animated
+ * edges are, the dash moved on by `offset`, with their arrowheads when `arrows` is set; in steps.
+ */
+export function* drawDashSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, area: Bounds, scale: number, offset: number, style: DrawStyle, edges: Map<EdgeLook, number[]>, arrows: boolean): Generator<void, void, void> {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+  ctx.setTransform(scale, 0, 0, scale, -area.x * scale, -area.y * scale);
+  ctx.setLineDash(DASH);
+  ctx.lineDashOffset = offset;
+  for (const [look, list] of edges) yield* strokeEdges(ctx, g, layout, scale, look, list, style, arrows);
+  ctx.setLineDash([]);
+}
+
+/** The component's dash: five units drawn, five left out. */
+const DASH = [5, 5];

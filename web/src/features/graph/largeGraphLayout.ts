@@ -1,27 +1,12 @@
-// Where each node of a large graph is drawn and how big its box is, worked out from the same
-// sizes and paddings as GraphNode's, so a node lifted out of the drawing onto the component
-// lands where its drawing was; plus finding the node or edge under a point.
+// Where each node of a large graph is drawn and how big its box is, worked out from the node
+// box sizes GraphNode draws with, so a node lifted out of the drawing onto the component lands
+// where its drawing was; plus finding the node or edge under a point.
 import { NOTE_KIND, type CompactGraph } from "./compactGraph";
+import { BORDER, GLYPH_GAP, nodeBoxOf, PICTURE, type NodeBox } from "./nodeBox";
+import { NOTHING_HIDDEN, type HiddenParts } from "./hiddenParts";
 
-/** How one node's box is made up, by kind: the same figures GraphNode's styles use. */
-export interface BoxStyle {
-  font: number;
-  weight: number;
-  glyph: string;
-  glyphFont: number;
-  padX: number;
-  padY: number;
-}
-
-export const NOTE_BOX: BoxStyle = { font: 14, weight: 600, glyph: "■", glyphFont: 11, padX: 18, padY: 10 };
-export const OTHER_BOX: BoxStyle = { font: 12, weight: 500, glyph: "○", glyphFont: 10, padX: 12, padY: 6 };
-export const GLYPH_GAP = 6;
-const BORDER = 1;
-/** The picture variant: a 160 by 120 picture inside the border. */
-export const PICTURE = { width: 160, height: 120 };
-
-export function boxStyle(kind: number): BoxStyle {
-  return kind === NOTE_KIND ? NOTE_BOX : OTHER_BOX;
+function boxStyle(kind: number): NodeBox {
+  return nodeBoxOf(kind === NOTE_KIND);
 }
 
 /** The width of a text and the height of its line, in CSS pixels. */
@@ -40,6 +25,23 @@ export interface GraphLayout {
   /** Where the label starts, from the box's left edge (glyph variant only). */
   labelX: Float32Array;
   bounds: Bounds;
+  /** How many boxes lie over a point of the bounds, on the average: the boxes' area over the bounds'. */
+  cover: number;
+}
+
+/**
+ * Measures every text of the graph's boxes, a few hundred a step, so the measuring of a large
+ * graph's labels does not hold the window; a layout made afterwards finds them all known.
+ */
+export function* measureSteps(g: CompactGraph, measure: Measure, perStep = 500): Generator<void, void, void> {
+  for (let i = 0; i < g.nodeCount; i++) {
+    const kind = g.kinds[i];
+    if (kind === NOTE_KIND && g.images.has(i)) continue;
+    const style = boxStyle(kind);
+    measure(style.glyph, style.glyphFont, style.weight);
+    measure(g.labels[i], style.font, style.weight);
+    if (i % perStep === perStep - 1) yield;
+  }
 }
 
 export function layoutGraph(g: CompactGraph, measure: Measure): GraphLayout {
@@ -67,7 +69,10 @@ export function layoutGraph(g: CompactGraph, measure: Measure): GraphLayout {
     maxY = Math.max(maxY, g.y[i] + height[i]);
   }
   if (count === 0) minX = minY = maxX = maxY = 0;
-  return { width, height, labelX, bounds: { x: minX, y: minY, width: maxX - minX, height: maxY - minY } };
+  let boxes = 0;
+  for (let i = 0; i < count; i++) boxes += width[i] * height[i];
+  const bounds = { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
+  return { width, height, labelX, bounds, cover: boxes / Math.max(1, bounds.width * bounds.height) };
 }
 
 /** An edge runs straight from its source's right side to its target's left side, where the handles sit. */
@@ -77,9 +82,10 @@ export function edgeEnds(g: CompactGraph, layout: GraphLayout, e: number): [numb
   return [g.x[s] + layout.width[s], g.y[s] + layout.height[s] / 2, g.x[t], g.y[t] + layout.height[t] / 2];
 }
 
-/** The topmost node (the last drawn) whose box holds the point, or -1. */
-export function nodeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number): number {
+/** The topmost shown node (the last drawn) whose box holds the point, or -1. */
+export function nodeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number, hidden: HiddenParts = NOTHING_HIDDEN): number {
   for (let i = g.nodeCount - 1; i >= 0; i--) {
+    if (hidden.nodes[i]) continue;
     const dx = x - g.x[i];
     const dy = y - g.y[i];
     if (dx >= 0 && dy >= 0 && dx <= layout.width[i] && dy <= layout.height[i]) return i;
@@ -87,11 +93,30 @@ export function nodeAt(g: CompactGraph, layout: GraphLayout, x: number, y: numbe
   return -1;
 }
 
-/** The edge nearest to the point within `reach`, or -1. */
-export function edgeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number, reach: number): number {
+/**
+ * The shown nodes whose link-ending handle (the middle of the box's left side) lies within
+ * `reach` of the point, nearest first, at most `most` of them.
+ */
+export function handlesNear(g: CompactGraph, layout: GraphLayout, x: number, y: number, reach: number, most: number, hidden: HiddenParts = NOTHING_HIDDEN): number[] {
+  const found: { i: number; distance: number }[] = [];
+  const limit = reach * reach;
+  for (let i = 0; i < g.nodeCount; i++) {
+    if (hidden.nodes[i]) continue;
+    const dx = x - g.x[i];
+    const dy = y - (g.y[i] + layout.height[i] / 2);
+    const distance = dx * dx + dy * dy;
+    if (distance <= limit) found.push({ i, distance });
+  }
+  found.sort((a, b) => a.distance - b.distance);
+  return found.slice(0, most).map((f) => f.i);
+}
+
+/** The shown edge nearest to the point within `reach`, or -1. */
+export function edgeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number, reach: number, hidden: HiddenParts = NOTHING_HIDDEN): number {
   let best = -1;
   let bestDistance = reach * reach;
   for (let e = 0; e < g.edgeCount; e++) {
+    if (hidden.edges[e]) continue;
     const [x1, y1, x2, y2] = edgeEnds(g, layout, e);
     const dx = x2 - x1;
     const dy = y2 - y1;
@@ -110,8 +135,8 @@ export function edgeAt(g: CompactGraph, layout: GraphLayout, x: number, y: numbe
 
 let measuring: CanvasRenderingContext2D | null | undefined;
 
-/** Texts measured while one view is open, by font and text: each rebuild of the model lays the graph out again. */
-export type MeasuredTexts = Map<string, { width: number; line: number }>;
+/** Texts measured while one view is open, by size and weight, then text: each rebuild of the model lays the graph out again. */
+export type MeasuredTexts = Map<number, Map<string, { width: number; line: number }>>;
 
 /**
  * Measures with a canvas in the page's font; where no canvas can be drawn, estimates from the
@@ -123,16 +148,19 @@ export function pageMeasure(family: string, measured: MeasuredTexts = new Map())
   if (!ctx) return (text, size) => ({ width: text.length * size * 0.6, line: size * 1.2 });
   let font = "";
   return (text, size, weight) => {
-    const next = `${weight} ${size}px ${family}`;
-    const key = `${next}\n${text}`;
-    const known = measured.get(key);
+    // One map per font, so a lookup makes no key string: a large graph looks up every label.
+    const fontKey = weight * 1000 + size;
+    let ofFont = measured.get(fontKey);
+    if (!ofFont) measured.set(fontKey, (ofFont = new Map()));
+    const known = ofFont.get(text);
     if (known) return known;
     // Setting the font parses it; most texts in a row share one.
+    const next = `${weight} ${size}px ${family}`;
     if (next !== font) ctx.font = font = next;
     const m = ctx.measureText(text);
     const line = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
     const box = { width: m.width, line: Number.isFinite(line) && line > 0 ? line : size * 1.2 };
-    measured.set(key, box);
+    ofFont.set(text, box);
     return box;
   };
 }
