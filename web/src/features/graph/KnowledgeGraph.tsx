@@ -9,7 +9,6 @@ import { Card } from "@/components/ui/Card";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { useAppStore } from "@/stores/useAppStore";
 import {
-  buildGraphModel,
   modelEdge,
   modelNodes,
   notesFingerprint,
@@ -18,6 +17,7 @@ import {
   type GraphNodeRecord,
   type PositionsMap,
 } from "./graphModel";
+import { useGraphModel } from "./useGraphModel";
 import { loadGraphPositions } from "./graphPositions";
 import { PositionsBook } from "./positionsBook";
 import { noteOfNode, planConnection, planRemove } from "./graphActions";
@@ -80,10 +80,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   // so items hidden with Delete come back.
   const loads = useNoteStore((s) => s.loads);
   const fingerprint = useMemo(() => notesFingerprint(notes), [notes]);
-  const model = useMemo(
-    () => buildGraphModel(notes, positions, light),
-    [fingerprint, positions, light], // the fingerprint stands for `notes`
-  );
+  const model = useGraphModel(notes, fingerprint, positions, light);
 
   // Handlers read the latest values through refs, so they keep one identity for the component.
   const latest = useRef({ notes, model, connectMode, onOpenNote });

@@ -5,6 +5,7 @@ import { canvasScale, drawGraphSteps, type DrawDetail } from "./largeGraphDraw";
 import { edgeEnds, type GraphLayout } from "./largeGraphLayout";
 import type { HiddenParts } from "./hiddenParts";
 import { detailAt } from "./largeGraphDetail";
+import { runInFrames } from "./frameSteps";
 import { LargeGraphDashes } from "./LargeGraphDashes";
 
 interface Props {
@@ -22,8 +23,6 @@ interface Props {
 const zoomStep = (s: ReactFlowState) => Math.pow(2, Math.round(Math.log2(s.transform[2]) * 4) / 4);
 /** A zoom gesture goes through many steps; the drawing follows when it rests this long. */
 const REDRAW_AFTER_ZOOM_MS = 150;
-/** How long one frame draws on a drawing made in steps. */
-const STEP_MS = 25;
 
 /**
  * A large graph drawn as one canvas inside the viewport, under the component's own nodes (only
@@ -45,6 +44,7 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
     const last = drawnFor.current;
     const zoomOnly = last?.graph === graph && last.layout === layout && last.light === light && last.hidden === hidden;
     let frame = 0;
+    let stop = () => {};
     let back: HTMLCanvasElement | null = null;
     const timer = setTimeout(() => (frame = requestAnimationFrame(start)), zoomOnly ? REDRAW_AFTER_ZOOM_MS : 0);
     // Begun on a frame: the theme's colour variables are in by then. Drawn in steps on a canvas
@@ -62,15 +62,7 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
       if (!ctx) return finish(detail);
       const root = getComputedStyle(document.documentElement);
       const style = { light, family, variable: (name: string) => root.getPropertyValue(name).trim() };
-      const steps = drawGraphSteps(ctx, graph, layout, scale, style, detail);
-      const run = () => {
-        const until = performance.now() + STEP_MS;
-        let done = false;
-        while (!(done = !!steps.next().done) && performance.now() < until);
-        if (done) finish(detail);
-        else frame = requestAnimationFrame(run);
-      };
-      run();
+      stop = runInFrames(drawGraphSteps(ctx, graph, layout, scale, style, detail), () => finish(detail));
     }
     function finish(detail: DrawDetail) {
       if (!canvas) return;
@@ -95,6 +87,7 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
     return () => {
       clearTimeout(timer);
       cancelAnimationFrame(frame);
+      stop();
       release();
     };
   }, [graph, layout, bounds, family, light, zoom, hidden]);

@@ -2,6 +2,7 @@ import { memo, useEffect, useState } from "react";
 import { Panel, useStore, type ReactFlowState } from "@xyflow/react";
 import type { CompactGraph } from "./compactGraph";
 import type { GraphLayout } from "./largeGraphLayout";
+import { runInFrames } from "./frameSteps";
 import { MINIMAP_MASK, minimapColour, resolvedColour } from "./minimapColour";
 
 const WIDTH = 200;
@@ -22,8 +23,11 @@ const viewOf = (s: ReactFlowState) => {
   return `${-tx / zoom},${-ty / zoom},${s.width / zoom},${s.height / zoom}`;
 };
 
-/** The large graph's nodes drawn once into a picture the size the minimap shows them at. */
-function nodePicture(graph: CompactGraph, layout: GraphLayout): string {
+/** Nodes drawn between two steps of the picture, at least; a step ends only where a colour's run does. */
+const NODES_A_STEP = 2000;
+
+/** The large graph's nodes drawn, in steps, into a picture the size the minimap shows them at. */
+function* nodePictureSteps(graph: CompactGraph, layout: GraphLayout): Generator<void, string, void> {
   const { bounds } = layout;
   const scale = Math.min(2, (2 * WIDTH) / Math.max(1, bounds.width), (2 * HEIGHT) / Math.max(1, bounds.height));
   const canvas = document.createElement("canvas");
@@ -37,11 +41,16 @@ function nodePicture(graph: CompactGraph, layout: GraphLayout): string {
   // other in the nodes' order. The few colours are read from the page once each.
   const resolved = new Map<string, string>();
   let colour = "";
+  let stepFrom = 0;
   ctx.beginPath();
   for (let i = 0; i < graph.nodeCount; i++) {
     const wanted = minimapColour(graph.ids[i]);
     if (wanted !== colour) {
       ctx.fill();
+      if (i - stepFrom >= NODES_A_STEP) {
+        stepFrom = i;
+        yield;
+      }
       ctx.beginPath();
       colour = wanted;
       if (!resolved.has(wanted)) resolved.set(wanted, resolvedColour(wanted, root));
@@ -63,9 +72,13 @@ function nodePicture(graph: CompactGraph, layout: GraphLayout): string {
 export const LargeMiniMap = memo(function LargeMiniMap({ graph, layout, light, className }: Props) {
   const [picture, setPicture] = useState("");
   useEffect(() => {
-    // On the next frame: the theme's colour variables are in by then.
-    const frame = requestAnimationFrame(() => setPicture(nodePicture(graph, layout)));
-    return () => cancelAnimationFrame(frame);
+    // Begun on the next frame: the theme's colour variables are in by then.
+    let stop = () => {};
+    const frame = requestAnimationFrame(() => (stop = runInFrames(nodePictureSteps(graph, layout), setPicture)));
+    return () => {
+      cancelAnimationFrame(frame);
+      stop();
+    };
   }, [graph, layout, light]);
 
   const [vx, vy, vw, vh] = useStore(viewOf).split(",").map(Number);

@@ -3,6 +3,7 @@
 // thousands. The node and edge records are made from it (graphModel.ts) only where they are used.
 import type { PositionsMap } from "./graphModel";
 import type { Note } from "@/lib/note";
+import { runAtOnce } from "./frameSteps";
 
 /** The fields of a note the model reads; the lists may be missing. */
 export type GraphNoteInput = Pick<Note, "id" | "title"> &
@@ -96,6 +97,14 @@ const SHARED: { kind: number; prefix: string; list: (note: GraphNoteInput) => st
 
 /** Derives the graph's nodes and edges, in the model's order, from the notes and saved positions. */
 export function buildCompactGraph(notes: readonly GraphNoteInput[], positions: PositionsMap): CompactGraph {
+  return runAtOnce(compactGraphSteps(notes, positions));
+}
+
+/** Notes gone through between two steps of a graph derived in steps. */
+const NOTES_A_STEP = 2000;
+
+/** buildCompactGraph in steps: each `next()` goes through a few thousand notes. */
+export function* compactGraphSteps(notes: readonly GraphNoteInput[], positions: PositionsMap): Generator<void, CompactGraph, void> {
   const n = notes.length;
   // Entries listed per node kind; a kind never has more distinct texts than that.
   const listedOf = [0, 0, 0, 0];
@@ -199,6 +208,7 @@ export function buildCompactGraph(notes: readonly GraphNoteInput[], positions: P
         if (kind === CONNECTION_KIND) g.edgeText[e] = g.texts.push(text) - 1;
       }
     }
+    if (i % NOTES_A_STEP === NOTES_A_STEP - 1) yield;
   }
 
   // Each connection text to the note of that title; among notes of one title the last in the
@@ -208,6 +218,7 @@ export function buildCompactGraph(notes: readonly GraphNoteInput[], positions: P
   for (let i = 0; i < n; i++) {
     const slot = connectionTexts.get(notes[i].title);
     if (slot !== undefined) noteOfSlot[slot] = noteNodes[i];
+    if (i % (4 * NOTES_A_STEP) === 4 * NOTES_A_STEP - 1) yield;
   }
 
   listedConnections = 0;
@@ -220,6 +231,7 @@ export function buildCompactGraph(notes: readonly GraphNoteInput[], positions: P
       lastNote[target] = n + i;
       addEdge(noteNode, target, NOTE_EDGE);
     }
+    if (i % (4 * NOTES_A_STEP) === 4 * NOTES_A_STEP - 1) yield;
   }
   return g;
 }

@@ -5,7 +5,7 @@ import {
   ENTITY_KIND,
   NOTE_PREFIX,
   TAG_KIND,
-  buildCompactGraph,
+  compactGraphSteps,
   edgeId,
   edgeIndexOf,
   nodeIndexOf,
@@ -16,6 +16,7 @@ import {
 } from "./compactGraph";
 import { graphMode, type GraphMode } from "./graphMode";
 import { EDGE_LOOKS } from "./edgeLooks";
+import { runAtOnce } from "./frameSteps";
 
 export interface Position {
   x: number;
@@ -123,8 +124,13 @@ function placeholder(light: boolean): GraphNodeRecord {
 
 /** Builds the nodes and edges of the graph; the same inputs always give the same result. */
 export function buildGraphModel(notes: readonly GraphNoteInput[], positions: PositionsMap, light: boolean): GraphModel {
+  return runAtOnce(graphModelSteps(notes, positions, light));
+}
+
+/** buildGraphModel in steps (see compactGraphSteps). */
+export function* graphModelSteps(notes: readonly GraphNoteInput[], positions: PositionsMap, light: boolean): Generator<void, GraphModel, void> {
   if (notes.length === 0) return { mode: "full", initialNodes: [placeholder(light)], initialEdges: [] };
-  const g = buildCompactGraph(notes, positions);
+  const g = yield* compactGraphSteps(notes, positions);
   const mode = graphMode(g.nodeCount, g.edgeCount);
   if (mode !== "canvas") {
     return { mode, initialNodes: records(g.nodeCount, (i) => nodeRecord(g, i)), initialEdges: records(g.edgeCount, (e) => edgeRecord(g, e)) };

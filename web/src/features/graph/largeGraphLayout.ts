@@ -4,6 +4,7 @@
 import { NOTE_KIND, type CompactGraph } from "./compactGraph";
 import { BORDER, GLYPH_GAP, nodeBoxOf, PICTURE, type NodeBox } from "./nodeBox";
 import { NOTHING_HIDDEN, type HiddenParts } from "./hiddenParts";
+import { runAtOnce } from "./frameSteps";
 
 function boxStyle(kind: number): NodeBox {
   return nodeBoxOf(kind === NOTE_KIND);
@@ -29,27 +30,24 @@ export interface GraphLayout {
   cover: number;
 }
 
-/**
- * Measures every text of the graph's boxes, a few hundred a step, so the measuring of a large
- * graph's labels does not hold the window; a layout made afterwards finds them all known.
- */
-export function* measureSteps(g: CompactGraph, measure: Measure, perStep = 500): Generator<void, void, void> {
-  for (let i = 0; i < g.nodeCount; i++) {
-    const kind = g.kinds[i];
-    if (kind === NOTE_KIND && g.images.has(i)) continue;
-    const style = boxStyle(kind);
-    measure(style.glyph, style.glyphFont, style.weight);
-    measure(g.labels[i], style.font, style.weight);
-    if (i % perStep === perStep - 1) yield;
-  }
-}
+/** Boxes laid out between two steps of a layout made in steps. */
+const NODES_A_STEP = 500;
 
 export function layoutGraph(g: CompactGraph, measure: Measure): GraphLayout {
+  return runAtOnce(layoutSteps(g, measure));
+}
+
+/**
+ * layoutGraph in steps, a few hundred boxes a step, so the measuring of a large graph's labels
+ * and the laying out of its boxes do not hold the window.
+ */
+export function* layoutSteps(g: CompactGraph, measure: Measure): Generator<void, GraphLayout, void> {
   const count = g.nodeCount;
   const width = new Float32Array(count);
   const height = new Float32Array(count);
   const labelX = new Float32Array(count);
   let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  let boxes = 0;
   for (let i = 0; i < count; i++) {
     const kind = g.kinds[i];
     if (kind === NOTE_KIND && g.images.has(i)) {
@@ -67,10 +65,10 @@ export function layoutGraph(g: CompactGraph, measure: Measure): GraphLayout {
     minY = Math.min(minY, g.y[i]);
     maxX = Math.max(maxX, g.x[i] + width[i]);
     maxY = Math.max(maxY, g.y[i] + height[i]);
+    boxes += width[i] * height[i];
+    if (i % NODES_A_STEP === NODES_A_STEP - 1) yield;
   }
   if (count === 0) minX = minY = maxX = maxY = 0;
-  let boxes = 0;
-  for (let i = 0; i < count; i++) boxes += width[i] * height[i];
   const bounds = { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
   return { width, height, labelX, bounds, cover: boxes / Math.max(1, bounds.width * bounds.height) };
 }

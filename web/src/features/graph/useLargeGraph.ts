@@ -6,7 +6,8 @@ import { useCallback, useEffect, useMemo, useState, type MouseEvent } from "reac
 import { useReactFlow, type OnConnectStart } from "@xyflow/react";
 import { edgeIndexOf, type CompactGraph } from "./compactGraph";
 import { edgeRecord, nodeRecord, type GraphEdgeRecord, type GraphNodeRecord } from "./graphModel";
-import { edgeAt, handlesNear, layoutGraph, measureSteps, nodeAt, pageMeasure, type GraphLayout, type MeasuredTexts } from "./largeGraphLayout";
+import { edgeAt, handlesNear, layoutSteps, nodeAt, pageMeasure, type GraphLayout, type MeasuredTexts } from "./largeGraphLayout";
+import { runInFrames } from "./frameSteps";
 import { hideParts, NOTHING_HIDDEN, type HiddenParts } from "./hiddenParts";
 
 /** How near an edge a click must land to take it, in screen pixels. */
@@ -36,29 +37,15 @@ export interface LargeGraph {
   onConnectEnd: () => void;
 }
 
-/** How long one frame measures texts. */
-const MEASURE_STEP_MS = 25;
-
 /**
- * The graph with its layout once its texts are measured, measured in steps; a graph that
- * follows (after a drag, say) shows once measured, the one before staying till then.
+ * The graph with its layout, laid out in steps (its texts measured as it goes); a graph that
+ * follows (after a drag, say) shows once laid out, the one before staying till then.
  */
 function useMeasuredGraph(graph: CompactGraph | undefined, family: string, measured: MeasuredTexts) {
   const [ready, setReady] = useState<{ graph: CompactGraph; layout: GraphLayout } | undefined>();
   useEffect(() => {
     if (!graph) return;
-    const measure = pageMeasure(family, measured);
-    const steps = measureSteps(graph, measure);
-    let frame = 0;
-    const run = () => {
-      const until = performance.now() + MEASURE_STEP_MS;
-      let done = false;
-      while (!(done = !!steps.next().done) && performance.now() < until);
-      if (done) setReady({ graph, layout: layoutGraph(graph, measure) });
-      else frame = requestAnimationFrame(run);
-    };
-    run();
-    return () => cancelAnimationFrame(frame);
+    return runInFrames(layoutSteps(graph, pageMeasure(family, measured)), (layout) => setReady({ graph, layout }));
   }, [graph, family, measured]);
   return graph ? ready : undefined;
 }
