@@ -1,7 +1,8 @@
 import { memo, useEffect, useRef, useState } from "react";
 import { ViewportPortal, useStore, type ReactFlowState } from "@xyflow/react";
 import { compactEdgeId, type CompactGraph } from "./compactGraph";
-import { canvasScale, drawGraphSteps, type DrawDetail } from "./largeGraphDraw";
+import { canvasScale, drawGraphSteps, drawNodeSteps, startDrawing, type DrawDetail } from "./largeGraphDraw";
+import { drawEdgeLayers } from "./edgeLayers";
 import { edgeEnds, type GraphLayout } from "./largeGraphLayout";
 import type { HiddenParts } from "./hiddenParts";
 import { detailAt } from "./largeGraphDetail";
@@ -59,16 +60,56 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
       back.width = Math.ceil(bounds.width * scale);
       back.height = Math.ceil(bounds.height * scale);
       const ctx = back.getContext("2d");
-      if (!ctx) return finish(detail);
+      if (!ctx) return finish(detail, []);
       const root = getComputedStyle(document.documentElement);
       const style = { light, family, variable: (name: string) => root.getPropertyValue(name).trim() };
-      stop = runInFrames(drawGraphSteps(ctx, graph, layout, scale, style, detail), () => finish(detail));
+      // The edges, most of the work, go to workers while the nodes are drawn here; where the
+      // page cannot have workers draw, the whole drawing is made here.
+      const layers = drawEdgeLayers(graph, layout, back.width, back.height, scale, detail, style.variable);
+      if (!layers) {
+        stop = runInFrames(drawGraphSteps(ctx, graph, layout, scale, style, detail), () => finish(detail, []));
+        return;
+      }
+      startDrawing(ctx, bounds, scale);
+      let nodesDrawn = false;
+      let edges: ImageBitmap[] | null = null;
+      let stopped = false;
+      const whenBoth = () => nodesDrawn && edges && finish(detail, edges);
+      const stopNodes = runInFrames(drawNodeSteps(ctx, graph, layout, style, detail), () => {
+        nodesDrawn = true;
+        whenBoth();
+      });
+      stop = () => {
+        stopped = true;
+        stopNodes();
+        layers.stop();
+      };
+      layers.pictures.then(
+        (pictures) => {
+          if (stopped) return pictures.forEach((picture) => picture.close());
+          edges = pictures;
+          whenBoth();
+        },
+        (error) => {
+          // Drawn again here; later drawings too (see drawEdgeLayers).
+          console.error("Graph drawing:", error);
+          if (stopped) return;
+          stopNodes();
+          release();
+          start();
+        },
+      );
     }
-    function finish(detail: DrawDetail) {
+    function finish(detail: DrawDetail, edges: ImageBitmap[]) {
       if (!canvas) return;
       canvas.width = back?.width ?? 0;
       canvas.height = back?.height ?? 0;
-      if (back) canvas.getContext("2d")?.drawImage(back, 0, 0);
+      const out = canvas.getContext("2d");
+      for (const picture of edges) {
+        out?.drawImage(picture, 0, 0);
+        picture.close();
+      }
+      if (back) out?.drawImage(back, 0, 0);
       release();
       Object.assign(canvas.style, { left: `${bounds.x}px`, top: `${bounds.y}px`, width: `${bounds.width}px`, height: `${bounds.height}px` });
       drawnFor.current = { graph, layout, light, hidden };

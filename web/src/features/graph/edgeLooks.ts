@@ -22,7 +22,7 @@ export const EDGE_LOOKS: readonly EdgeLook[] = [
  * Adds the closed arrowhead at an edge's target end to the current path: the component's marker,
  * 12.5 stroke widths across a 20-unit box whose triangle is 5 long and 8 wide.
  */
-export function arrowPath(ctx: CanvasRenderingContext2D, [x1, y1, x2, y2]: [number, number, number, number], strokeWidth: number) {
+export function arrowPath(ctx: CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D, [x1, y1, x2, y2]: [number, number, number, number], strokeWidth: number) {
   const length = Math.hypot(x2 - x1, y2 - y1);
   if (length === 0) return;
   const unit = 0.625 * strokeWidth;

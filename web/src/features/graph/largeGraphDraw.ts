@@ -9,6 +9,12 @@ import { COLOURS } from "./nodeColours";
 
 const BATCHES = 64;
 
+/** The page's canvas or a worker's: both draw alike. */
+export type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
+
+/** What stroking edges reads of the graph and its layout: a worker gets only these. */
+export type EdgeGeometry = { g: Pick<CompactGraph, "x" | "y" | "source" | "target">; layout: Pick<GraphLayout, "width" | "height"> };
+
 /** How many canvas pixels one graph unit gets: one per screen pixel at the given zoom, within a memory budget. */
 export function canvasScale(bounds: Bounds, screenPixelsPerUnit: number): number {
   const MAX_SIDE = 8192;
@@ -36,7 +42,7 @@ export interface DrawDetail {
 }
 
 /** Edge e's indices of kind `look.kind` that are shown, in order. */
-function edgesOfLook(g: CompactGraph, look: EdgeLook, hidden: HiddenParts, keep?: (e: number) => boolean): number[] {
+export function edgesOfLook(g: CompactGraph, look: EdgeLook, hidden: HiddenParts, keep?: (e: number) => boolean): number[] {
   const out: number[] = [];
   for (let e = 0; e < g.edgeCount; e++) if (g.edgeKinds[e] === look.kind && !hidden.edges[e] && (!keep || keep(e))) out.push(e);
   return out;
@@ -49,7 +55,7 @@ const NODES_A_STEP = 400;
  * Strokes the edges of one look in a few batched paths (see drawGraphSteps), and fills their
  * arrowheads when `arrows` is set; a step after each path.
  */
-function* strokeEdges(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, look: EdgeLook, edges: number[], style: DrawStyle, arrows: boolean) {
+export function* strokeEdges(ctx: Context2D, g: EdgeGeometry["g"], layout: EdgeGeometry["layout"], scale: number, look: EdgeLook, edges: ArrayLike<number>, style: Pick<DrawStyle, "variable">, arrows: boolean) {
   ctx.strokeStyle = style.variable(look.variable);
   // A line at most one screen pixel wide is drawn as a hairline, far faster than a stroke's
   // outline: thinner ones keep their share of colour, wider ones are drawn one pixel wide.
@@ -88,19 +94,28 @@ function* strokeEdges(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: Gr
  * `next()` draws a little more. Meant for a canvas nobody sees until the last step.
  */
 export function* drawGraphSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, scale: number, style: DrawStyle, detail: DrawDetail): Generator<void, void, void> {
-  const { bounds } = layout;
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
-  ctx.setTransform(scale, 0, 0, scale, -bounds.x * scale, -bounds.y * scale);
-
+  startDrawing(ctx, layout.bounds, scale);
   // Where translucent edges cross their colours add up, as the component's edges do; within one
   // stroke they would not. One stroke per edge is slow, so each stroke takes every BATCHES-th
   // edge of a kind: edges of one stroke rarely meet, and there are few strokes.
-  for (const look of EDGE_LOOKS) {
-    if (look.animated && detail.withoutAnimated) continue;
-    yield* strokeEdges(ctx, g, layout, scale, look, edgesOfLook(g, look, detail.hidden), style, detail.arrows);
-  }
+  for (const look of drawnLooks(detail)) yield* strokeEdges(ctx, g, layout, scale, look, edgesOfLook(g, look, detail.hidden), style, detail.arrows);
+  yield* drawNodeSteps(ctx, g, layout, style, detail);
+}
 
+/** Clears the canvas and maps graph units onto it at `scale`, the bounds' corner at its own. */
+export function startDrawing(ctx: Context2D, bounds: Bounds, scale: number) {
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+  ctx.setTransform(scale, 0, 0, scale, -bounds.x * scale, -bounds.y * scale);
+}
+
+/** The edge looks a drawing strokes, in the order it strokes them. */
+export function drawnLooks(detail: DrawDetail): EdgeLook[] {
+  return EDGE_LOOKS.filter((look) => !(look.animated && detail.withoutAnimated));
+}
+
+/** The nodes of drawGraphSteps, over whatever is on the canvas, in steps. */
+export function* drawNodeSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, style: DrawStyle, detail: DrawDetail): Generator<void, void, void> {
   ctx.globalAlpha = 1;
   // Boxes, then glyphs, then labels, each pass grouped by kind: the canvas then changes its font
   // and colours a few times instead of at every node.

@@ -74,7 +74,7 @@ export function* layoutSteps(g: CompactGraph, measure: Measure): Generator<void,
 }
 
 /** An edge runs straight from its source's right side to its target's left side, where the handles sit. */
-export function edgeEnds(g: CompactGraph, layout: GraphLayout, e: number): [number, number, number, number] {
+export function edgeEnds(g: Pick<CompactGraph, "x" | "y" | "source" | "target">, layout: Pick<GraphLayout, "width" | "height">, e: number): [number, number, number, number] {
   const s = g.source[e];
   const t = g.target[e];
   return [g.x[s] + layout.width[s], g.y[s] + layout.height[s] / 2, g.x[t], g.y[t] + layout.height[t] / 2];
