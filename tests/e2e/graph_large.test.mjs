@@ -111,6 +111,33 @@ test("a large graph is one drawing, with no edge or node elements of the compone
   assert.ok(drawn.componentNodes <= 1, `component nodes: ${drawn.componentNodes}`);
 });
 
+test("workers stroke the drawing's edges, to the drawing the page makes alone", async () => {
+  const { session } = app;
+  // Who drew the edges, and the drawing's colour and cover: a dark drawing is white, a light one black.
+  const layer = () => session.execute(`const c = document.querySelector(".graph-large-layer");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    let red = 0, alpha = 0;
+    for (let i = 0; i < d.length; i += 4) { red += d[i]; alpha += d[i + 3]; }
+    return { by: c.dataset.edgesBy, red, alpha }`);
+  const drawnBy = async (by, light) => {
+    await session.execute(`document.documentElement.classList.toggle("light", ${light})`);
+    let shown;
+    await session.waitFor(async () => (shown = await layer()).by === by && (shown.red === 0) === light, 20000, `the ${light ? "light" : "dark"} drawing, edges by ${by}`);
+    return shown;
+  };
+  assert.equal((await layer()).by, "workers");
+  // Where the page has no workers, it strokes the edges itself.
+  await session.execute(`window.__workers = window.Worker; window.Worker = undefined`);
+  await drawnBy("page", true);
+  const page = await drawnBy("page", false);
+  await session.execute(`window.Worker = window.__workers`);
+  await drawnBy("workers", true);
+  const workers = await drawnBy("workers", false);
+  // Laid over each other, the workers' pictures differ from one canvas only by each one's rounding.
+  const ratio = workers.alpha / page.alpha;
+  assert.ok(Math.abs(ratio - 1) < 0.01, `the workers' drawing covers ${ratio} of the page's`);
+});
+
 test("the first hover lifts a node and leaves the view fitted to the whole drawing", async () => {
   const before = await waitFitted("the drawing fitted when first shown");
   const id = await liftNote();

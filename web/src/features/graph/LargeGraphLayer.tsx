@@ -115,6 +115,8 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
       drawnFor.current = { graph, layout, light, hidden };
       canvas.dataset.arrows = String(detail.arrows);
       canvas.dataset.labels = String(detail.labels);
+      // Whether workers stroked the edges: a drawing made all on the page is several times slower.
+      canvas.dataset.edgesBy = edges.length ? "workers" : "page";
       canvas.dataset.hiddenNodes = String(hidden.nodes.reduce((n, v) => n + v, 0));
       canvas.dataset.hiddenEdges = String(hidden.edges.reduce((n, v) => n + v, 0));
       canvas.dataset.drawMs = (performance.now() - began).toFixed(0);
