@@ -1,9 +1,10 @@
 // A large graph's edges stroked off the page's thread: each look in a worker of its own, on a
 // canvas of its own, while the page draws the nodes. Laid over each other in the order the
 // drawing strokes them, the pictures make the same drawing as stroking them on one canvas.
-import type { CompactGraph } from "./compactGraph";
+import { NOTE_EDGE, type CompactGraph } from "./compactGraph";
 import { EDGE_LOOKS } from "./edgeLooks";
-import { drawnLooks, edgesOfLook, type DrawDetail } from "./largeGraphDraw";
+import type { HiddenParts } from "./hiddenParts";
+import { drawnLooks, type DrawDetail } from "./largeGraphDraw";
 import type { Bounds, GraphLayout } from "./largeGraphLayout";
 
 /** What a worker is given to stroke one look's edges with. */
@@ -35,18 +36,29 @@ export interface EdgeLayers {
   stop: () => void;
 }
 
+/** The ends of the shown edges, by kind, in order: one pass over the edges. */
+function shownEnds(g: CompactGraph, hidden: HiddenParts): { source: Int32Array; target: Int32Array }[] {
+  const counts = new Int32Array(NOTE_EDGE + 1);
+  for (let e = 0; e < g.edgeCount; e++) if (!hidden.edges[e]) counts[g.edgeKinds[e]]++;
+  const ends = Array.from(counts, (count) => ({ source: new Int32Array(count), target: new Int32Array(count) }));
+  const filled = new Int32Array(NOTE_EDGE + 1);
+  for (let e = 0; e < g.edgeCount; e++) {
+    if (hidden.edges[e]) continue;
+    const kind = g.edgeKinds[e];
+    const k = filled[kind]++;
+    ends[kind].source[k] = g.source[e];
+    ends[kind].target[k] = g.target[e];
+  }
+  return ends;
+}
+
 /** Starts the workers, or answers null where the page cannot have them draw. */
 export function drawEdgeLayers(g: CompactGraph, layout: GraphLayout, canvasWidth: number, canvasHeight: number, scale: number, detail: DrawDetail, variable: (name: string) => string): EdgeLayers | null {
   if (workersFailed || typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined" || canvasWidth < 1 || canvasHeight < 1) return null;
   const workers: Worker[] = [];
+  const ends = shownEnds(g, detail.hidden);
   const jobs = drawnLooks(detail).map((look) => {
-    const edges = edgesOfLook(g, look, detail.hidden);
-    const source = new Int32Array(edges.length);
-    const target = new Int32Array(edges.length);
-    for (let k = 0; k < edges.length; k++) {
-      source[k] = g.source[edges[k]];
-      target[k] = g.target[edges[k]];
-    }
+    const { source, target } = ends[look.kind];
     const job: EdgeLayerJob = {
       canvasWidth,
       canvasHeight,
