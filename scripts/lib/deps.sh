@@ -20,6 +20,8 @@ if [[ "$profile" == test ]]; then
     libgtest-dev clang libclang-rt-14-dev
     # end-to-end: the WebDriver, window tools, pictures and the sqlite3 shell the tests read with
     webkit2gtk-driver xdotool x11-utils imagemagick sqlite3
+    # the benches' baseline: Chromium showing the same page build, and its WebDriver
+    chromium chromium-driver
   )
 fi
 
