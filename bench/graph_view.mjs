@@ -11,7 +11,7 @@ import { GRAPH_DRAWN, fillGraphNotes, poll, selectAnswer } from "./lib/graph_db.
 import { schemaOnlyDatabase } from "./lib/notes_db.mjs";
 import { median } from "./lib/proc.mjs";
 
-const SIZES = (process.env.SIZES ?? "1000,5000").split(",").map(Number);
+const SIZES = (process.env.SIZES ?? "1000,5000,10000,100000").split(",").map(Number);
 const RUNS = Number(process.env.RUNS ?? 3);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

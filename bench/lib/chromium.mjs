@@ -110,6 +110,7 @@ export async function chromiumSession(binary, url, inner) {
   const port = await freePort();
   const driver = spawn("chromedriver", [`--port=${port}`], { stdio: "ignore", detached: true });
   const exited = new Promise((r) => driver.on("exit", r));
+  let session = null;
   const close = async () => {
     await session?.end().catch(() => {});
     try {
@@ -118,7 +119,6 @@ export async function chromiumSession(binary, url, inner) {
     await Promise.race([exited, new Promise((r) => setTimeout(r, 5000))]);
     fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   };
-  let session = null;
   try {
     const base = `http://127.0.0.1:${port}`;
     const end = Date.now() + 30000;
