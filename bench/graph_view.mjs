@@ -168,8 +168,8 @@ try {
   await server.close();
 }
 console.log("\nall sizes, program / Chromium (ratio)");
-console.log(`  ${"".padEnd(30)} ${SIZES.map((n) => String(n).padStart(24)).join("")}`);
+console.log(`  ${"".padEnd(30)} ${SIZES.map((n) => String(n).padStart(28)).join("")}`);
 for (const label of [...new Set(rows.map((r) => r.label))]) {
-  const cells = SIZES.map((n) => rows.find((r) => r.size === n && r.label === label)).map((r) => `${fmt(r.a)} / ${fmt(r.b)} (${ratio(r.a, r.b)})`.padStart(24));
+  const cells = SIZES.map((n) => rows.find((r) => r.size === n && r.label === label)).map((r) => `${fmt(r.a)} / ${fmt(r.b)} (${ratio(r.a, r.b)})`.padStart(28));
   console.log(`  ${label.padEnd(30)} ${cells.join("")}`);
 }
