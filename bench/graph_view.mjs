@@ -123,7 +123,7 @@ const fmt = (ms) => (Number.isFinite(ms) ? `${ms.toFixed(ms < 100 ? 1 : 0)} ms` 
 const ratio = (a, b) => (Number.isFinite(a) && Number.isFinite(b) && b > 0 ? `${(a / b).toFixed(2)}` : "n/a");
 
 const binary = chromiumBinary();
-if (!binary) throw new Error("Chromium is not installed, so there is no baseline (scripts/lib/deps.sh test installs it)");
+if (!binary) throw new Error("Chromium is not installed, so there is no baseline (scripts/lib/deps.sh bench installs it)");
 // Chromium's page reads the same database file the program opens, through the server.
 let current = null;
 const server = await servePageBuild({
