@@ -94,14 +94,12 @@ struct AppBuilder::State final : FacilityHost {
     // One page from memory: no page or resource caches beyond what it is showing.
     webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_app_scheme(web_context.get(), context.names, *context.assets);
-    // Large answers reach the page through a module in its web process, when it is there,
-    // and the page can tell the engine there when it has let go of a view.
+    // Large answers reach the page through a module in its web process, when it is there.
     if (auto dir = answer_taker_dir()) {
       webkit_web_context_set_web_extensions_directory(web_context.get(), dir->c_str());
       webkit_web_context_set_web_extensions_initialization_user_data(
           web_context.get(),
-          g_variant_new("(sss)", context.names.origin().c_str(), context.names.answer_taker().c_str(),
-                        context.names.collection_hint().c_str()));
+          g_variant_new("(ss)", context.names.origin().c_str(), context.names.answer_taker().c_str()));
     }
     if (options.automation) {
       webkit_web_context_set_automation_allowed(web_context.get(), TRUE);

@@ -6,7 +6,6 @@
 // list read here as soon as it arrives, while the host still makes the rest; the answer
 // then says how many, and carries its list empty. The bridge takes the answer through a
 // function this module puts on the window of our own pages, before any page script runs.
-// The module's other offer to our pages, the collection hint, lives beside it.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,8 +17,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include "platform/web_process/collection_hint.hpp"
 
 namespace {
 
@@ -34,7 +31,6 @@ struct Arrived {
 struct Taker {
   std::string origin;    // only pages served from here get the function
   std::string property;  // the window property the bridge takes it from
-  std::string hint_property;  // where the collection hint goes
   std::map<std::uint64_t, Arrived> arrived;    // answers not yet taken
   std::map<std::uint64_t, JSCValue*> waiting;  // takers that asked before their answer came
   JSCContext* context = nullptr;               // the main frame's, where the function lives
@@ -190,7 +186,6 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFr
   if (!webkit_frame_is_main_frame(frame)) return;
   // A new document: what the last one did not take is dropped with it.
   taker.clear();
-  web_process::withdraw_collection_hint();
   if (!is_ours(webkit_frame_get_uri(frame))) return;
   taker.context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* fn = jsc_value_new_function(taker.context, nullptr, G_CALLBACK(take), nullptr, nullptr, G_TYPE_NONE, 2,
@@ -199,7 +194,6 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFr
   jsc_value_object_define_property_data(window, taker.property.c_str(), JSC_VALUE_PROPERTY_CONFIGURABLE, fn);
   g_object_unref(window);
   g_object_unref(fn);
-  web_process::offer_collection_hint(frame, world, taker.context, taker.hint_property);
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
@@ -211,14 +205,12 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                               const GVariant* data) {
   auto* v = const_cast<GVariant*>(data);
-  if (!v || !g_variant_is_of_type(v, G_VARIANT_TYPE("(sss)"))) return;
+  if (!v || !g_variant_is_of_type(v, G_VARIANT_TYPE("(ss)"))) return;
   const char* origin = nullptr;
   const char* property = nullptr;
-  const char* hint_property = nullptr;
-  g_variant_get(v, "(&s&s&s)", &origin, &property, &hint_property);
+  g_variant_get(v, "(&s&s)", &origin, &property);
   taker.origin = origin;
   taker.property = property;
-  taker.hint_property = hint_property;
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);

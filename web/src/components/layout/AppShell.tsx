@@ -4,7 +4,6 @@ import { MotionLayer } from "@/components/ui/MotionLayer";
 import { QuickCapture } from "@/features/capture/QuickCapture";
 import { NoteEditor } from "@/features/editor/NoteEditor";
 import type { AiResponse } from "@/lib/ai";
-import { collectSoon } from "@/lib/ipc";
 import type { Note } from "@/lib/note";
 import { useAppStore, loadSettings } from "@/stores/useAppStore";
 import { useNoteStore } from "@/stores/useNoteStore";
@@ -94,7 +93,7 @@ export function AppShell() {
       <div className="flex h-screen overflow-hidden bg-background text-foreground">
         <Sidebar activeView={activeView} onViewChange={setActiveView} />
         <main className="relative flex-1 overflow-hidden">
-          <AnimatePresence mode="wait" onExitComplete={collectSoon}>
+          <AnimatePresence mode="wait">
             <MotionLayer
               key={activeView}
               initial={{ opacity: 0, y: 8 }}
