@@ -1,16 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Note } from "@/lib/note";
 import type { NoteState } from "./useNoteStore";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
-
-const T = "2026-03-01T10:00:00.000Z";
-
-function note(id: string, extra: Partial<Note> = {}): Note {
-  return {
-    id, title: `Title ${id}`, content: "body", tags: [], entities: [], connections: [],
-    summary: "", source: "text", created_at: T, updated_at: T, ...extra,
-  };
-}
+import { FIXTURE_TIME as T, note } from "@/test/noteFixture";
 
 function row(id: string, extra: Record<string, unknown> = {}) {
   return { ...note(id), tags: "[]", entities: "[]", connections: "[]", image: null, ...extra };

@@ -1,12 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn } from "@/test/nativeStandIn";
+import { note } from "@/test/noteFixture";
 import { all, byText, click, mount, pageText, unmount } from "@/test/testKit";
-
-function note(i: number, extra: Partial<Note> = {}): Note {
-  const t = new Date(Date.now() - i * 60_000).toISOString();
-  return { id: `n${i}`, title: `Note ${i}`, content: "", tags: [], entities: [], connections: [], summary: "", source: "text", created_at: t, updated_at: t, ...extra };
-}
 
 async function mountDashboard(notes: Note[]) {
   vi.resetModules();
@@ -51,7 +47,10 @@ describe("DashboardView", () => {
   });
 
   it("lists the first five of seven notes, three tags each at most, and hands clicks to the shell", async () => {
-    const notes = [...Array(7)].map((_, i) => note(i, { connections: ["x"] }));
+    const notes = [...Array(7)].map((_, i) => {
+      const t = new Date(Date.now() - i * 60_000).toISOString();
+      return note(`n${i}`, { title: `Note ${i}`, content: "", connections: ["x"], created_at: t, updated_at: t });
+    });
     notes[0].tags = ["a", "b", "c", "d", "e"];
     const { calls } = await mountDashboard(notes);
     const rows = all('[data-testid="recent-note"]');
