@@ -6,16 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
 #include "platform/fd_write.hpp"
 #include "platform/log.hpp"
+#include "platform/os_error.hpp"
 
 namespace platform {
 int sealed_answer_file(std::initializer_list<std::string_view> pieces) {
   int fd = memfd_create("answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) {
-    log_line("IPC: could not make an answer file: " + std::system_category().message(errno));
+    log_line("IPC: could not make an answer file: " + os_error_text(errno));
     return -1;
   }
   int error = 0;
@@ -25,7 +25,7 @@ int sealed_answer_file(std::initializer_list<std::string_view> pieces) {
   if (!error) error = write_all(fd, std::string_view("", 1));
   if (!error && fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) error = errno;
   if (error) {
-    log_line("IPC: could not fill an answer file: " + std::system_category().message(error));
+    log_line("IPC: could not fill an answer file: " + os_error_text(error));
     close(fd);
     return -1;
   }
