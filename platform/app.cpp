@@ -22,6 +22,7 @@
 #include "platform/router.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scheme.hpp"
+#include "platform/version_numbers.hpp"
 #include "platform/window.hpp"
 
 namespace platform {
@@ -111,7 +112,8 @@ struct AppBuilder::State final : FacilityHost {
     auto* state = static_cast<State*>(self);
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, state->context.info.name.c_str());
-    webkit_application_info_set_version(info, 1, 0, 0);
+    const VersionNumbers version = version_numbers(state->context.info.version);
+    webkit_application_info_set_version(info, version.major, version.minor, version.micro);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(&State::on_create_web_view), self);
