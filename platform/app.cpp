@@ -182,7 +182,6 @@ void AppBuilder::run(AppContext context, LaunchOptions options) {
     fatal("Failed to run application: the page names are not set");
 
   // Before any other thread runs: the environment is changed only here.
-  prefer_full_collections();
   map_large_blocks_apart();
   // The window system lives on this thread from now on.
   if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to run application: cannot open the display");
