@@ -1,15 +1,17 @@
 // The knowledge graph with large collections: the time from opening the view until it
 // is drawn, the worst frame while it opens and while it zooms in and out, and the frame
-// times while panning, as medians, in the configuration the program picks for the display
-// beside the same with compositing forced on.
+// times while panning, as medians, in the configuration the program picks for the display,
+// each beside Chromium showing the same page build with the same notes on the same display.
+// Runs alternate program, Chromium, ...; the ratios are the program's figure over Chromium's.
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
-import { GRAPH_DRAWN, fillGraphNotes, poll } from "./lib/graph_db.mjs";
+import { chromiumBinary, chromiumSession, servePageBuild } from "./lib/chromium.mjs";
+import { GRAPH_DRAWN, fillGraphNotes, poll, selectAnswer } from "./lib/graph_db.mjs";
 import { schemaOnlyDatabase } from "./lib/notes_db.mjs";
 import { median } from "./lib/proc.mjs";
 
-const SIZES = (process.env.SIZES ?? "1000,5000").split(",").map(Number);
+const SIZES = (process.env.SIZES ?? "1000,5000,10000,100000").split(",").map(Number);
 const RUNS = Number(process.env.RUNS ?? 3);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -62,68 +64,112 @@ const ZOOM = `const pane = document.querySelector(".react-flow__pane");
   requestAnimationFrame(wheel);`;
 
 const LIMIT_MS = Number(process.env.LIMIT_MS ?? 120000);
+const FAILED = { open: Infinity, openWorst: Infinity, zoomWorst: Infinity, frame: Infinity, worst: Infinity, frames: 0, panMs: 0, nodes: 0, edges: 0 };
 
-async function once(template, size, compositing) {
+// Opens the graph from the dashboard and measures it: the same scripts in either engine.
+async function measure(session) {
+  await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 60000, "the notes");
+  const clicked = await session.execute(`${RECORD} document.querySelector('[data-testid="nav-graph"]').click();
+    return performance.timeOrigin + performance.now();`);
+  const drawn = await poll(() => session.executeAsync(GRAPH_DRAWN), LIMIT_MS);
+  if (!drawn) return FAILED;
+  // Opening ends once the page has been quiet a while after the drawing showed.
+  await sleep(QUIET_MS);
+  const openGaps = (await poll(() => session.execute(TAKE_GAPS), LIMIT_MS)) ?? [LIMIT_MS];
+  await session.execute(RECORD);
+  await session.execute(ZOOM);
+  const zoomed = await poll(() => session.execute("return window.__benchZoom"), LIMIT_MS);
+  if (zoomed?.error) throw new Error("zoom: " + zoomed.error);
+  await sleep(QUIET_MS);
+  const zoomGaps = (await poll(() => session.execute(TAKE_GAPS), LIMIT_MS)) ?? [LIMIT_MS];
+  await sleep(1000);
+  await session.execute(PAN).catch(() => null);
+  const pan = await poll(() => session.execute("return window.__benchPan"), LIMIT_MS);
+  if (pan?.error) throw new Error("pan: " + pan.error);
+  const gaps = pan?.gaps ?? [];
+  // A pan that never finished counts as one frame as long as the wait.
+  const frame = gaps.length ? median(gaps) : LIMIT_MS;
+  const worst = gaps.length ? Math.max(...gaps) : LIMIT_MS;
+  return { open: drawn.t - clicked, openWorst: Math.max(...openGaps), zoomWorst: Math.max(...zoomGaps), nodes: drawn.nodes, edges: drawn.edges, frame, worst, frames: gaps.length, panMs: pan?.ms ?? LIMIT_MS };
+}
+
+// The page's size in the program's window, which Chromium's window is given too.
+let inner = null;
+
+async function inProgram(template) {
   const dirs = makeHome("qv-bench-graph-run-");
   fs.mkdirSync(path.dirname(dirs.dbPath), { recursive: true });
   fs.copyFileSync(template, dirs.dbPath);
-  const env = compositing ? { QUORVANE_E2E_COMPOSITING: compositing } : {};
-  const app = await launchApp({ dirs, env });
-  const { session } = app;
+  const app = await launchApp({ dirs });
   try {
-    await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 60000, "the notes");
-    const clicked = await session.execute(`${RECORD} document.querySelector('[data-testid="nav-graph"]').click();
-      return performance.timeOrigin + performance.now();`);
-    const drawn = await poll(() => session.executeAsync(GRAPH_DRAWN), LIMIT_MS);
-    if (!drawn) return { open: Infinity, openWorst: Infinity, zoomWorst: Infinity, frame: Infinity, worst: Infinity, frames: 0, panMs: 0, nodes: 0, edges: 0 };
-    // Opening ends once the page has been quiet a while after the drawing showed.
-    await sleep(QUIET_MS);
-    const openGaps = (await poll(() => session.execute(TAKE_GAPS), LIMIT_MS)) ?? [LIMIT_MS];
-    await session.execute(RECORD);
-    await session.execute(ZOOM);
-    const zoomed = await poll(() => session.execute("return window.__benchZoom"), LIMIT_MS);
-    if (zoomed?.error) throw new Error("zoom: " + zoomed.error);
-    await sleep(QUIET_MS);
-    const zoomGaps = (await poll(() => session.execute(TAKE_GAPS), LIMIT_MS)) ?? [LIMIT_MS];
-    await sleep(1000);
-    await session.execute(PAN).catch(() => null);
-    const pan = await poll(() => session.execute("return window.__benchPan"), LIMIT_MS);
-    if (pan?.error) throw new Error("pan: " + pan.error);
-    const gaps = pan?.gaps ?? [];
-    // A pan that never finished counts as one frame as long as the wait.
-    const frame = gaps.length ? median(gaps) : LIMIT_MS;
-    const worst = gaps.length ? Math.max(...gaps) : LIMIT_MS;
-    return { open: drawn.t - clicked, openWorst: Math.max(...openGaps), zoomWorst: Math.max(...zoomGaps), nodes: drawn.nodes, edges: drawn.edges, frame, worst, frames: gaps.length, panMs: pan?.ms ?? LIMIT_MS };
+    inner ??= await app.session.execute("return { width: innerWidth, height: innerHeight }");
+    return await measure(app.session);
   } finally {
     await app.close();
     fs.rmSync(dirs.home, { recursive: true, force: true });
   }
 }
 
+async function inChromium(binary, url) {
+  const browser = await chromiumSession(binary, url, inner);
+  try {
+    return await measure(browser.session);
+  } finally {
+    await browser.close();
+  }
+}
+
 const fmt = (ms) => (Number.isFinite(ms) ? `${ms.toFixed(ms < 100 ? 1 : 0)} ms` : `> ${LIMIT_MS / 1000} s`);
 const ratio = (a, b) => (Number.isFinite(a) && Number.isFinite(b) && b > 0 ? `${(a / b).toFixed(2)}` : "n/a");
 
-// Each size in the configuration the program picks for this display and, in turns with it,
-// with compositing forced on (COMPARE=0 leaves the second out).
-const COMPARE = process.env.COMPARE !== "0";
+const binary = chromiumBinary();
+if (!binary) throw new Error("Chromium is not installed, so there is no baseline (scripts/lib/deps.sh bench installs it)");
+// Chromium's page reads the same database file the program opens, through the server.
+let current = null;
+const server = await servePageBuild({
+  standIn: "/bench/stand-in.js",
+  extra: {
+    "/bench/stand-in.js": { type: "text/javascript", body: () => fs.readFileSync(new URL("./lib/graph_stand_in.js", import.meta.url)) },
+    "/bench/select": { type: "application/json", body: (sent) => selectAnswer(current, JSON.parse(sent)) },
+  },
+});
 const template = await schemaOnlyDatabase();
-for (const size of SIZES) {
-  const db = path.join(path.dirname(template), `graph-${size}.db`);
-  fs.copyFileSync(template, db);
-  fillGraphNotes(db, size);
-  const picked = [], forced = [];
-  for (let i = 0; i < RUNS; i++) {
-    picked.push(await once(db, size, null));
-    if (COMPARE) forced.push(await once(db, size, "on"));
+const rows = [];
+try {
+  for (const size of SIZES) {
+    const db = path.join(path.dirname(template), `graph-${size}.db`);
+    fs.copyFileSync(template, db);
+    fillGraphNotes(db, size);
+    current = db;
+    const ours = [], theirs = [];
+    for (let i = 0; i < RUNS; i++) {
+      ours.push(await inProgram(db));
+      theirs.push(await inChromium(binary, server.url));
+    }
+    const m = (runs, k) => median(runs.map((r) => r[k]));
+    const shown = ours.find((r) => r.nodes) ?? ours[0];
+    const seen = theirs.find((r) => r.nodes) ?? theirs[0];
+    if (seen.nodes !== shown.nodes || seen.edges !== shown.edges) {
+      console.log(`  (Chromium drew ${seen.nodes} nodes and ${seen.edges} edges: not the same graph)`);
+    }
+    console.log(`graph of ${size} notes (${shown.nodes} nodes, ${shown.edges} edges), median of ${RUNS}, program / Chromium on the same page build`);
+    const line = (label, k) => {
+      const [a, b] = [m(ours, k), m(theirs, k)];
+      rows.push({ size, label, a, b });
+      console.log(`  ${label.padEnd(30)} ${fmt(a).padStart(9)} / ${fmt(b).padStart(9)} = ${ratio(a, b)}`);
+    };
+    line("open -> drawn", "open");
+    line("worst frame while opening", "openWorst");
+    line("worst frame while zooming", "zoomWorst");
+    line("frame time while panning", "frame");
+    line("worst frame while panning", "worst");
   }
-  const m = (runs, k) => median(runs.map((r) => r[k]));
-  const shown = picked.find((r) => r.nodes) ?? picked[0];
-  console.log(`graph of ${size} notes (${shown.nodes} nodes, ${shown.edges} edges), median of ${RUNS}, as the program picks for this display`);
-  console.log(`  open -> drawn:            ${fmt(m(picked, "open"))} (worst frame while opening ${fmt(m(picked, "openWorst"))})`);
-  console.log(`  worst frame while zooming in and out: ${fmt(m(picked, "zoomWorst"))}`);
-  console.log(`  frame time while panning: ${fmt(m(picked, "frame"))} (worst ${fmt(m(picked, "worst"))}, ${m(picked, "frames").toFixed(0)} frames over a ${fmt(m(picked, "panMs"))} pan)`);
-  if (COMPARE) {
-    console.log(`  with compositing forced on, same run: open ${fmt(m(forced, "open"))} (worst frame ${fmt(m(forced, "openWorst"))}), worst zoom frame ${fmt(m(forced, "zoomWorst"))}, pan frame ${fmt(m(forced, "frame"))} (worst ${fmt(m(forced, "worst"))})`);
-    console.log(`  ratio picked / compositing on: open ${ratio(m(picked, "open"), m(forced, "open"))}, pan frame ${ratio(m(picked, "frame"), m(forced, "frame"))}`);
-  }
+} finally {
+  await server.close();
+}
+console.log("\nall sizes, program / Chromium (ratio)");
+console.log(`  ${"".padEnd(30)} ${SIZES.map((n) => String(n).padStart(28)).join("")}`);
+for (const label of [...new Set(rows.map((r) => r.label))]) {
+  const cells = SIZES.map((n) => rows.find((r) => r.size === n && r.label === label)).map((r) => `${fmt(r.a)} / ${fmt(r.b)} (${ratio(r.a, r.b)})`.padStart(28));
+  console.log(`  ${label.padEnd(30)} ${cells.join("")}`);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "config/app_config.hpp"
 #include "host/commands/analysis.hpp"
 #include "host/commands/export.hpp"
 #include "host/commands/image.hpp"
@@ -79,7 +80,7 @@ void in_background(Invocation& call, void (*command)(const Invocation&)) {
 
 }  // namespace
 
-std::string get_app_version() { return "1.0.0"; }
+std::string get_app_version() { return APP_VERSION; }
 
 bool dispatch_command(Invocation& call) {
   const std::string& name = call.name;

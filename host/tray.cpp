@@ -159,6 +159,13 @@ platform::Result<void*> load_indicator_library(std::span<const char* const> name
   return platform::Result<void*>::err(message);
 }
 
+bool session_bus_known(const char* address, const char* runtime_dir) {
+  if (address && *address) return true;
+  if (!runtime_dir || !*runtime_dir) return false;
+  std::error_code ec;
+  return std::filesystem::is_socket(std::filesystem::path(runtime_dir) / "bus", ec);
+}
+
 bool is_left_click_release(const TrayEvent& event) {
   return event.kind == TrayEvent::Kind::Click && event.button == TrayEvent::Button::Left &&
          event.state == TrayEvent::State::Up;
@@ -179,6 +186,12 @@ void setup_tray(platform::FacilityHost& app) {
     return;
   }
   if (g_tray) return;
+  // The indicator library would start a bus of its own through dbus-launch, where no
+  // indicator service listens, and print two warnings when it cannot.
+  if (!session_bus_known(std::getenv("DBUS_SESSION_BUS_ADDRESS"), std::getenv("XDG_RUNTIME_DIR"))) {
+    platform::log_line("No session bus: running without a tray icon");
+    return;
+  }
   auto library = load_indicator_library(INDICATOR_LIBRARIES);
   if (!library) {
     // An optional tray must not take the application down: say why and run on without it.

@@ -52,11 +52,17 @@ struct TrayIcon {
   std::function<void(TrayIcon&, const TrayEvent&)> on_event;
 };
 
+// Whether a session bus is there to be reached: an address in `address` (the value of
+// DBUS_SESSION_BUS_ADDRESS), or a socket named "bus" in `runtime_dir` (XDG_RUNTIME_DIR).
+// Either may be null.
+bool session_bus_known(const char* address, const char* runtime_dir);
+
 // True only for the release of a left click: the one event that acts.
 bool is_left_click_release(const TrayEvent& event);
 
 // Puts the tray icon in place (main thread, first loop turn). Never fails:
-// a picture or indicator that cannot be used leaves the program without a tray icon.
+// a picture or indicator that cannot be used, or no session bus, leaves the program
+// without a tray icon.
 void setup_tray(platform::FacilityHost& app);
 
 // Brings the main window to the front on the release of a left click.

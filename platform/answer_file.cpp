@@ -6,37 +6,26 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 
+#include "platform/fd_write.hpp"
 #include "platform/log.hpp"
+#include "platform/os_error.hpp"
 
 namespace platform {
-namespace {
-
-bool write_all(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 int sealed_answer_file(std::initializer_list<std::string_view> pieces) {
   int fd = memfd_create("answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) {
-    log_line("IPC: could not make an answer file: " + std::system_category().message(errno));
+    log_line("IPC: could not make an answer file: " + os_error_text(errno));
     return -1;
   }
-  bool written = true;
-  for (std::string_view piece : pieces) written = written && write_all(fd, piece);
-  if (!written || !write_all(fd, std::string_view("", 1)) ||
-      fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
-    log_line("IPC: could not fill an answer file: " + std::system_category().message(errno));
+  int error = 0;
+  for (std::string_view piece : pieces) {
+    if (!error) error = write_all(fd, piece);
+  }
+  if (!error) error = write_all(fd, std::string_view("", 1));
+  if (!error && fcntl(fd, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) error = errno;
+  if (error) {
+    log_line("IPC: could not fill an answer file: " + os_error_text(error));
     close(fd);
     return -1;
   }

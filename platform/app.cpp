@@ -23,6 +23,7 @@
 #include "platform/router.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scheme.hpp"
+#include "platform/version_numbers.hpp"
 #include "platform/window.hpp"
 
 namespace platform {
@@ -99,14 +100,12 @@ struct AppBuilder::State final : FacilityHost {
     // One page from memory: no page or resource caches beyond what it is showing.
     webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_app_scheme(web_context.get(), context.names, *context.assets);
-    // Large answers reach the page through a module in its web process, when it is there,
-    // and the page can tell the engine there when it has let go of a view.
+    // Large answers reach the page through a module in its web process, when it is there.
     if (auto dir = answer_taker_dir()) {
       webkit_web_context_set_web_extensions_directory(web_context.get(), dir->c_str());
       webkit_web_context_set_web_extensions_initialization_user_data(
           web_context.get(),
-          g_variant_new("(sss)", context.names.origin().c_str(), context.names.answer_taker().c_str(),
-                        context.names.collection_hint().c_str()));
+          g_variant_new("(ss)", context.names.origin().c_str(), context.names.answer_taker().c_str()));
     }
     if (options.automation) {
       webkit_web_context_set_automation_allowed(web_context.get(), TRUE);
@@ -118,7 +117,8 @@ struct AppBuilder::State final : FacilityHost {
     auto* state = static_cast<State*>(self);
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, state->context.info.name.c_str());
-    webkit_application_info_set_version(info, 1, 0, 0);
+    const VersionNumbers version = version_numbers(state->context.info.version);
+    webkit_application_info_set_version(info, version.major, version.minor, version.micro);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(&State::on_create_web_view), self);
@@ -188,7 +188,6 @@ void AppBuilder::run(AppContext context, LaunchOptions options) {
     fatal("Failed to run application: the page names are not set");
 
   // Before any other thread runs: the environment is changed only here.
-  prefer_full_collections();
   map_large_blocks_apart();
   // The window system lives on this thread from now on.
   if (!gtk_init_check(nullptr, nullptr)) fatal("Failed to run application: cannot open the display");

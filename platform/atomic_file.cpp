@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "platform/fd_write.hpp"
 #include "platform/os_error.hpp"
 
 namespace platform {
@@ -124,17 +125,7 @@ Result<Unit> write_file_atomically(const std::filesystem::path& named, std::stri
     ::unlink(tmp.name());
     return Result<Unit>::err(os_error(code));
   };
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
+  if (int error = write_all(fd, bytes)) return fail(error);
   // mkstemp creates 0600; give the file the usual mode a plain create would.
   ::fchmod(fd, 0666 & ~kUmask);
   if (::fsync(fd) != 0) return fail(errno);

@@ -29,9 +29,6 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
   // answer's number and the text comes beside the reply. Kept here, off the window.
   const take = typeof window[TAKER] === "function" ? window[TAKER] : null;
   delete window[TAKER];
-  // And a hint that the page let go of a large part of itself, which the engine then collects.
-  const hint = typeof window[HINT] === "function" ? window[HINT] : () => {};
-  delete window[HINT];
   // With parts, the answer comes read, its list empty: the list is the answer or its "rows".
   const joined = (answer, parts) => {
     const list = isArray(answer) ? answer : answer.rows;
@@ -90,9 +87,6 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
     unregisterCallback(id) {
       callbacks.delete(id);
     },
-    collectSoon() {
-      hint();
-    },
     runCallback(id, payload) {
       const entry = callbacks.get(id);
       if (!entry) return;
@@ -106,8 +100,7 @@ std::string ipc_bridge_script(const std::string& key, const std::string& window_
   std::string script = std::string("(() => {\n  const KEY = ") + json(key).dump() +
                        ";\n  const LABEL = " + json(window_label).dump() + ";\n  const HANDLER = " +
                        json(names.message_handler).dump() + ";\n  const GLOBAL = " + json(names.api_global).dump() +
-                       ";\n  const TAKER = " + json(names.answer_taker()).dump() + ";\n  const HINT = " +
-                       json(names.collection_hint()).dump() + ";" + body + "})();\n";
+                       ";\n  const TAKER = " + json(names.answer_taker()).dump() + ";" + body + "})();\n";
   return script;
 }
 

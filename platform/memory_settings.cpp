@@ -11,11 +11,6 @@ namespace {
 constexpr const char* kThresholdVariable = "MALLOC_MMAP_THRESHOLD_";
 }
 
-void prefer_full_collections() {
-  // Read by the engine when the web process starts; the web process inherits our environment.
-  ::setenv("JSC_useGenerationalGC", "false", /*overwrite=*/0);
-}
-
 void map_large_blocks_apart() {
   // The allocator read the variable when this process started; child processes read it at theirs.
   if (::getenv(kThresholdVariable)) return;

@@ -1,15 +1,8 @@
 #pragma once
-// How this process and the web processes it starts hold memory. Plain C++, no GTK.
+// How this process and the processes it starts hold memory. Plain C++, no GTK.
 #include <cstddef>
 
 namespace platform {
-
-// Every collection of the script engine in the web processes started after this call
-// is a full one. Each view of a single-page app holds its element tree through wrapper
-// objects that are small on the script heap; they outlive the quick collections, and the
-// full ones, paced by script-heap growth alone, almost never come, so the trees of
-// views already left piled up. A value the user set in the environment is kept.
-void prefer_full_collections();
 
 // Blocks of at least this size get a mapping of their own, given back to the system when freed.
 inline constexpr std::size_t kLargeBlock = std::size_t{1} << 20;

@@ -12,8 +12,6 @@ struct PageNames {
   std::string origin() const { return scheme + "://localhost"; }
   // Where the web process puts the bridge's taker of large answers, before page scripts run.
   std::string answer_taker() const { return api_global + "answers"; }
-  // Where it puts the hint that the page let go of a large part of itself.
-  std::string collection_hint() const { return api_global + "collect"; }
 };
 
 }  // namespace platform

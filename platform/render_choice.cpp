@@ -1,22 +1,17 @@
 #include "platform/render_choice.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
+
+#include "platform/ascii.hpp"
 
 namespace platform {
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 // Mesa reads "0", "false", "no" (and an empty value) as off.
 bool truthy(const char* value) {
   if (!value) return false;
-  const std::string v = lower(value);
+  const std::string v = ascii_lower(value);
   return !(v.empty() || v == "0" || v == "false" || v == "no" || v == "n" || v == "off");
 }
 
@@ -34,7 +29,7 @@ bool has_word(const std::string& haystack, std::string_view word) {
 }  // namespace
 
 bool is_software_renderer(std::string_view gl_renderer) {
-  const std::string name = lower(gl_renderer);
+  const std::string name = ascii_lower(gl_renderer);
   constexpr std::array<std::string_view, 5> kNamed{"llvmpipe", "softpipe", "swrast", "software rasterizer",
                                                    "swiftshader"};
   for (auto n : kNamed)

@@ -1,5 +1,7 @@
 #include "platform/scheme_rules.hpp"
 
+#include "platform/ascii.hpp"
+
 #include <glib.h>
 
 #include <array>
@@ -19,12 +21,6 @@ int hex_value(char c) {
 
 bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
 }
 
 std::string media_type_by_extension(std::string_view path) {
@@ -70,7 +66,7 @@ std::optional<std::string> media_type_by_content(std::string_view c) {
   // An HTML document is known by its opening tag, after any leading white space.
   size_t i = 0;
   while (i < c.size() && std::isspace(static_cast<unsigned char>(c[i]))) ++i;
-  std::string head = lower_ascii(c.substr(i, 15));
+  std::string head = ascii_lower(c.substr(i, 15));
   if (head.rfind("<!doctype html", 0) == 0 || head.rfind("<html", 0) == 0) return "text/html";
   return std::nullopt;
 }

@@ -6,7 +6,6 @@
 // list read here as soon as it arrives, while the host still makes the rest; the answer
 // then says how many, and carries its list empty. The bridge takes the answer through a
 // function this module puts on the window of our own pages, before any page script runs.
-// The module's other offer to our pages, the collection hint, lives beside it.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -21,7 +20,6 @@
 
 #include "platform/gobject_ptr.hpp"
 #include "platform/own_origin.hpp"
-#include "platform/web_process/collection_hint.hpp"
 
 namespace {
 
@@ -42,7 +40,6 @@ struct Arrived {
 struct Taker {
   std::string origin;    // only pages served from here get the function
   std::string property;  // the window property the bridge takes it from
-  std::string hint_property;  // where the collection hint goes
   std::map<std::uint64_t, Arrived> arrived;  // answers not yet taken
   std::map<std::uint64_t, Value> waiting;    // takers that asked before their answer came
   platform::GObjectPtr<JSCContext> context;  // the main frame's, where the function lives
@@ -178,7 +175,6 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFr
   if (!webkit_frame_is_main_frame(frame)) return keep_from_calling(frame, world);
   // A new document: what the last one did not take is dropped with it.
   taker.clear();
-  web_process::withdraw_collection_hint();
   if (!ours) return keep_from_calling(frame, world);
   taker.context = platform::GObjectPtr<JSCContext>::adopt(webkit_frame_get_js_context_for_script_world(frame, world));
   auto fn = Value::adopt(jsc_value_new_function(taker.context.get(), nullptr, G_CALLBACK(take), nullptr, nullptr,
@@ -186,7 +182,6 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage*, WebKitFr
   auto window = Value::adopt(jsc_context_get_global_object(taker.context.get()));
   jsc_value_object_define_property_data(window.get(), taker.property.c_str(), JSC_VALUE_PROPERTY_CONFIGURABLE,
                                         fn.get());
-  web_process::offer_collection_hint(frame, world, taker.context.get(), taker.hint_property);
 }
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
@@ -198,14 +193,12 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                               const GVariant* data) {
   auto* v = const_cast<GVariant*>(data);
-  if (!v || !g_variant_is_of_type(v, G_VARIANT_TYPE("(sss)"))) return;
+  if (!v || !g_variant_is_of_type(v, G_VARIANT_TYPE("(ss)"))) return;
   const char* origin = nullptr;
   const char* property = nullptr;
-  const char* hint_property = nullptr;
-  g_variant_get(v, "(&s&s&s)", &origin, &property, &hint_property);
+  g_variant_get(v, "(&s&s)", &origin, &property);
   taker.origin = origin;
   taker.property = property;
-  taker.hint_property = hint_property;
   g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
                    nullptr);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what a command needs; quick when all is there.
 #   deps.sh        building and running the program (./scripts/start)
-#   deps.sh test   that, plus the test tool chain (./scripts/test, ./scripts/bench)
+#   deps.sh test   that, plus the test tool chain (./scripts/test)
+#   deps.sh bench  that, plus Chromium, the benches' baseline (./scripts/bench)
 set -euo pipefail
 profile="${1:-run}"
 
@@ -14,13 +15,17 @@ PACKAGES=(
   # emoji font (Focus Mode's ambient sounds are emoji shown as text)
   xvfb xauth libayatana-appindicator3-1 libgl1-mesa-dri fonts-noto-color-emoji ca-certificates
 )
-if [[ "$profile" == test ]]; then
+if [[ "$profile" == test || "$profile" == bench ]]; then
   PACKAGES+=(
     # C++ tests, and fuzzing with clang's sanitizers
     libgtest-dev clang libclang-rt-14-dev
     # end-to-end: the WebDriver, window tools, pictures and the sqlite3 shell the tests read with
     webkit2gtk-driver xdotool x11-utils imagemagick sqlite3
   )
+fi
+if [[ "$profile" == bench ]]; then
+  # the benches' baseline: Chromium showing the same page build, and its WebDriver
+  PACKAGES+=(chromium chromium-driver)
 fi
 
 missing=()

@@ -130,3 +130,25 @@ test("the product exits 0 when its window closes", async () => {
   assert.equal(signal, null, run.stderr());
   assert.equal(code, 0, run.stderr());
 });
+
+test("without a session bus the tray is left out with one line, and nothing tries to start a bus", async () => {
+  const dirs = makeHome();
+  // An empty runtime folder holds no bus socket.
+  const runtime = path.join(dirs.home, "runtime");
+  fs.mkdirSync(runtime, { mode: 0o700 });
+  const run = startProduct({ dirs, env: { DBUS_SESSION_BUS_ADDRESS: "", XDG_RUNTIME_DIR: runtime } });
+  let code;
+  try {
+    await waitForWindow("Quorvane");
+    await waitUntil(() => run.stderr().includes("No session bus: running without a tray icon"), 0, "the line that the tray is left out");
+    await closeWindowNamed("Quorvane");
+    ({ code } = await run.exit);
+  } finally {
+    // A product left open would keep the file's process waiting.
+    if (run.child.exitCode === null && run.child.signalCode === null) run.child.kill();
+  }
+  assert.equal(code, 0, run.stderr());
+  const lines = run.stderr().split("\n");
+  assert.equal(lines.filter((l) => l === "No session bus: running without a tray icon").length, 1, run.stderr());
+  assert.doesNotMatch(run.stderr(), /dbus-launch|unable to get (the )?session bus/i);
+});

@@ -1,19 +1,15 @@
 #include "platform/facilities/shortcut/accelerator.hpp"
 
-#include <algorithm>
 #include <cctype>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "platform/ascii.hpp"
+
 namespace platform {
 
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
 
 // Named keys (lower-cased) and their X key names.
 const std::map<std::string, std::string>& named_keys() {
@@ -45,11 +41,11 @@ const std::map<char, std::string>& punctuation() {
 std::optional<std::string> key_name(const std::string& token) {
   if (token.size() == 1) {
     unsigned char c = token[0];
-    if (std::isalnum(c)) return std::string(1, char(std::tolower(c)));
+    if (std::isalnum(c)) return ascii_lower(token);
     if (auto it = punctuation().find(char(c)); it != punctuation().end()) return it->second;
     return std::nullopt;
   }
-  std::string l = lower(token);
+  std::string l = ascii_lower(token);
   if (l.size() == 4 && l.rfind("key", 0) == 0 && std::isalpha(static_cast<unsigned char>(l[3])))
     return std::string(1, l[3]);  // "KeyA"
   if (l.size() == 6 && l.rfind("digit", 0) == 0 && std::isdigit(static_cast<unsigned char>(l[5])))
@@ -96,7 +92,7 @@ Result<Accelerator> parse_accelerator(const std::string& text) {
 
   Accelerator acc;
   for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-    std::string m = lower(tokens[i]);
+    std::string m = ascii_lower(tokens[i]);
     if (m == "commandorcontrol" || m == "cmdorctrl" || m == "control" || m == "ctrl" || m == "command" ||
         m == "cmd") {
       acc.control = true;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/ascii.hpp"
+
 namespace platform {
 namespace {
 
@@ -15,18 +17,12 @@ constexpr std::array<std::string_view, 14> kVolatile = {
 
 bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
-
 }  // namespace
 
 std::atomic<std::uint64_t> AnswerCache::last_tag_{0};
 
 bool AnswerCache::may_keep(std::string_view query) {
-  std::string text = lower(query);
+  std::string text = ascii_lower(query);
   size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string::npos) return false;
   std::string_view head = std::string_view(text).substr(start);

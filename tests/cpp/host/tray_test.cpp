@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -146,3 +153,56 @@ TEST(TrayClick, WithoutTheMainWindowNothingHappens) {
   tray.on_event(tray, {quorvane::TrayEvent::Kind::Click, quorvane::TrayEvent::Button::Left, quorvane::TrayEvent::State::Up});
   SUCCEED();
 }
+
+namespace {
+
+// A real socket bound under a fresh folder, as a bus daemon leaves one in the runtime folder.
+struct RuntimeDir {
+  std::filesystem::path path;
+  int socket_fd = -1;
+  RuntimeDir() {
+    char name[] = "/tmp/qv-runtime-XXXXXX";
+    path = mkdtemp(name);
+  }
+  void bind_bus() {
+    socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string file = (path / "bus").string();
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", file.c_str());
+    ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  ~RuntimeDir() {
+    if (socket_fd >= 0) close(socket_fd);
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+TEST(TraySessionBus, AnAddressIsEnough) {
+  EXPECT_TRUE(quorvane::session_bus_known("unix:path=/run/user/1000/bus", nullptr));
+  EXPECT_TRUE(quorvane::session_bus_known("unix:path=/nowhere", "/nowhere"));
+}
+
+TEST(TraySessionBus, WithoutAnAddressTheRuntimeFolderMustHoldTheBusSocket) {
+  RuntimeDir dir;
+  const std::string folder = dir.path.string();
+  EXPECT_FALSE(quorvane::session_bus_known(nullptr, folder.c_str()));
+  EXPECT_FALSE(quorvane::session_bus_known("", folder.c_str()));
+  {
+    std::ofstream plain(dir.path / "bus");
+  }
+  EXPECT_FALSE(quorvane::session_bus_known(nullptr, folder.c_str()));
+  std::filesystem::remove(dir.path / "bus");
+  dir.bind_bus();
+  EXPECT_TRUE(quorvane::session_bus_known(nullptr, folder.c_str()));
+  EXPECT_TRUE(quorvane::session_bus_known("", folder.c_str()));
+}
+
+TEST(TraySessionBus, NeitherMeansNone) {
+  EXPECT_FALSE(quorvane::session_bus_known(nullptr, nullptr));
+  EXPECT_FALSE(quorvane::session_bus_known("", ""));
+  EXPECT_FALSE(quorvane::session_bus_known(nullptr, "/no/such/runtime/folder"));
+}
+
+}  // namespace

@@ -6,7 +6,7 @@
 
 #include "platform/facilities/clipboard/clipboard_facility.hpp"
 #include "support/sql_store_test_host.hpp"
-#include "support/xvfb_server.hpp"
+#include "support/gtk_display.hpp"
 
 #include <gtk/gtk.h>
 
@@ -29,12 +29,7 @@ Answer settle(std::future<Answer> f) {
 TEST(ClipboardFacility, WrittenTextIsReadBackAndEmptyClipboardIsAnError) {
   test_support::XvfbServer server;
   if (server.display().empty()) GTEST_SKIP() << "Xvfb missing";
-  ::setenv("DISPLAY", server.display().c_str(), 1);
-  // No session bus may be launched for settings or accessibility.
-  ::setenv("GSETTINGS_BACKEND", "memory", 1);
-  ::setenv("NO_AT_BRIDGE", "1", 1);
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent-quorvane-test-bus", 1);
-  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  ASSERT_TRUE(test_support::init_gtk_on(server));
   platform::ClipboardFacility clipboard;
 
   auto empty = settle(start_call(clipboard, "read_text", Json::object()));

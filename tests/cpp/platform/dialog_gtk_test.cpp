@@ -9,7 +9,7 @@
 
 #include "platform/facilities/dialog/dialog_facility.hpp"
 #include "support/sql_store_test_host.hpp"
-#include "support/xvfb_server.hpp"
+#include "support/gtk_display.hpp"
 
 #include <gtk/gtk.h>
 
@@ -33,13 +33,7 @@ class DialogOnDisplay : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     server_ = new test_support::XvfbServer();
-    if (server_->display().empty()) return;
-    ::setenv("DISPLAY", server_->display().c_str(), 1);
-    // No session bus may be launched for settings or accessibility.
-    ::setenv("GSETTINGS_BACKEND", "memory", 1);
-    ::setenv("NO_AT_BRIDGE", "1", 1);
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent-quorvane-test-bus", 1);
-    ready_ = gtk_init_check(nullptr, nullptr);
+    ready_ = test_support::init_gtk_on(*server_);
   }
   static void TearDownTestSuite() {
     delete server_;

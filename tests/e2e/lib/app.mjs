@@ -45,7 +45,7 @@ export function makeHome(prefix = "qv-e2e-") {
   };
 }
 
-function freePort() {
+export function freePort() {
   return new Promise((resolve, reject) => {
     const srv = net.createServer();
     srv.unref();

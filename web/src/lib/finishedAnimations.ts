@@ -7,6 +7,11 @@ const RELEASED = Symbol("releasesCancelledAnimations");
  * element tree it was part of, long after its view had gone. An animation kept for a finish
  * handler closes over the element as well. A cancelled animation has nothing left to show or
  * finish: it leaves its timeline and lets go of its finish handler.
+ *
+ * This holds while nothing plays a cancelled animation again. The animation library's play()
+ * does call animation.play(), but only from the controls that animate() and useAnimate hand
+ * out, which this page never uses; its components start each animation afresh. One played
+ * after all would stand still at its start, with no timeline to move it.
  */
 export function releaseCancelledAnimations(proto: Animation | undefined = globalThis.Animation?.prototype) {
   if (!proto || RELEASED in proto) return;

@@ -3,7 +3,8 @@ import { DEFAULT_AI_ENDPOINT, DEFAULT_AI_MODEL, type AiResponse } from "./ai";
 import { invoke } from "./ipc";
 import type { Note } from "./note";
 
-interface AiSettings {
+/** The part of the settings that names the AI service. */
+export interface AiSettings {
   ollamaEndpoint?: string;
   ollamaModel?: string;
 }

@@ -7,8 +7,6 @@ interface NativeBridge {
   invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
   transformCallback(cb: EventCallback, once?: boolean): number;
   unregisterCallback(id: number): void;
-  /** Tells the engine the page has let go of a large part of itself; it then collects soon. */
-  collectSoon?(): void;
   windowLabel: string;
 }
 
@@ -40,13 +38,4 @@ export function transformCallback(cb: EventCallback, once = false): number {
 
 export function unregisterCallback(id: number): void {
   window.__QUORVANE__?.unregisterCallback(id);
-}
-
-/**
- * Says that the page has just let go of a large part of itself (a view left behind). Its
- * element tree is mostly memory the script engine does not count, so the engine would
- * otherwise wait long before freeing it.
- */
-export function collectSoon(): void {
-  window.__QUORVANE__?.collectSoon?.();
 }

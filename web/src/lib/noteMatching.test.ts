@@ -1,13 +1,10 @@
 import { describe, expect, it } from "vitest";
 import type { Note } from "./note";
+import { note as fixtureNote } from "@/test/noteFixture";
 import { filterNotesView, searchBoxMatches } from "./noteMatching";
 
-function note(id: string, extra: Partial<Note> = {}): Note {
-  return {
-    id, title: "", content: "", tags: [], entities: [], connections: [], summary: "", source: "text",
-    created_at: "2026-01-01T00:00:00.000Z", updated_at: "2026-01-01T00:00:00.000Z", ...extra,
-  };
-}
+// No text but what a case gives: each match comes from the one field named.
+const note = (id: string, extra: Partial<Note> = {}) => fixtureNote(id, { title: "", content: "", ...extra });
 
 const notes = [
   note("title", { title: "About AI models" }),

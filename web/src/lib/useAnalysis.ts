@@ -1,7 +1,6 @@
 import { useState } from "react";
 import { analysisErrorText } from "@/lib/ai";
-import { processWithAi } from "@/lib/host";
-import { useAppStore } from "@/stores/useAppStore";
+import { processWithAi, type AiSettings } from "@/lib/host";
 import type { StaleGuard } from "./useStaleGuard";
 
 export interface AnalysisTakeover {
@@ -13,9 +12,15 @@ export interface AnalysisTakeover {
 
 /**
  * The "AI Analyze" routine of a dialog: one analysis at a time for a non-blank text, its error line,
- * and answers for an earlier content dropped through the dialog's guard.
+ * and answers for an earlier content dropped through the dialog's guard. `settings` name the service
+ * the analysis asks.
  */
-export function useAnalysis(text: string, guard: StaleGuard, { onSummary, onTags }: AnalysisTakeover) {
+export function useAnalysis(
+  text: string,
+  settings: AiSettings,
+  guard: StaleGuard,
+  { onSummary, onTags }: AnalysisTakeover,
+) {
   const [analysing, setAnalysing] = useState(false);
   const [error, setError] = useState("");
 
@@ -25,7 +30,7 @@ export function useAnalysis(text: string, guard: StaleGuard, { onSummary, onTags
     setAnalysing(true);
     setError("");
     try {
-      const answer = await processWithAi(text, useAppStore.getState().settings);
+      const answer = await processWithAi(text, settings);
       if (guard.isStale(mine)) return;
       if (answer.summary) onSummary(answer.summary);
       if (answer.tags?.length) onTags(answer.tags);

@@ -1,23 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { describe, expect, it, vi } from "vitest";
+import { storeHarness } from "@/test/storeHarness";
 import { buildCompletedSession, countStartedToday, sessionInsertValues, type FocusSession } from "./useFocusStore";
 
-async function freshStore() {
-  vi.resetModules();
-  return (await import("./useFocusStore")).useFocusStore;
-}
-
-let native: NativeStandIn;
-let consoleError: ReturnType<typeof vi.spyOn>;
-
-beforeEach(() => {
-  native = installNativeStandIn();
-  consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+const harness = storeHarness(async () => (await import("./useFocusStore")).useFocusStore);
 
 function localIso(y: number, m: number, d: number, h: number, min: number): string {
   return new Date(y, m - 1, d, h, min).toISOString();
@@ -54,16 +39,16 @@ describe("pure parts", () => {
 
 describe("useFocusStore", () => {
   it("starts with the initial values", async () => {
-    const s = (await freshStore()).getState();
+    const s = (await harness.fresh()).getState();
     expect([s.timerState, s.timeRemaining, s.currentSession, s.isFocusMode, s.ambientSound, s.totalToday, s.sessions]).toEqual([
       "idle", 1500, 1, false, null, 0, [],
     ]);
   });
 
   it("with nothing stored, loadSessions gives no sessions, 0 today and session 1", async () => {
-    const store = await freshStore();
+    const store = await harness.fresh();
     await store.getState().loadSessions();
-    expect(native.callsOf("plugin:sql|select")[0].args).toEqual({
+    expect(harness.native.callsOf("plugin:sql|select")[0].args).toEqual({
       db: "sqlite:quorvane.db", query: "SELECT * FROM sessions WHERE completed = 1 ORDER BY started_at DESC", values: [],
     });
     const { sessions, totalToday, currentSession } = store.getState();
@@ -75,8 +60,8 @@ describe("useFocusStore", () => {
     const today = new Date(now.getFullYear(), now.getMonth(), now.getDate(), 0, 1).toISOString();
     const old = new Date(now.getFullYear() - 1, 0, 1).toISOString();
     const rows = [...Array(3)].map((_, i) => row(`t${i}`, today)).concat([...Array(33)].map((_, i) => row(`o${i}`, old)));
-    native.on("plugin:sql|select", () => rows);
-    const store = await freshStore();
+    harness.native.on("plugin:sql|select", () => rows);
+    const store = await harness.fresh();
     await store.getState().loadSessions();
     expect(store.getState().totalToday).toBe(3);
     expect(store.getState().currentSession).toBe(37);
@@ -84,20 +69,20 @@ describe("useFocusStore", () => {
   });
 
   it("opens the database anew before every statement", async () => {
-    const store = await freshStore();
+    const store = await harness.fresh();
     await store.getState().loadSessions();
     await store.getState().completeSession();
     await store.getState().loadSessions();
-    expect(native.calls.map((c) => c.cmd)).toEqual([
+    expect(harness.native.calls.map((c) => c.cmd)).toEqual([
       "plugin:sql|load", "plugin:sql|select", "plugin:sql|load", "plugin:sql|execute", "plugin:sql|load", "plugin:sql|select",
     ]);
   });
 
   it("completeSession writes the six values, then advances the counters", async () => {
-    const store = await freshStore();
+    const store = await harness.fresh();
     store.setState({ currentSession: 4, totalToday: 2, sessions: [row("old", "2026-01-01T00:00:00.000Z")] });
     await store.getState().completeSession();
-    const insert = native.callsOf("plugin:sql|execute")[0].args;
+    const insert = harness.native.callsOf("plugin:sql|execute")[0].args;
     expect(insert.query).toBe(
       "INSERT INTO sessions (id, type, duration, completed, started_at, ended_at) VALUES ($1, $2, $3, $4, $5, $6)",
     );
@@ -111,36 +96,36 @@ describe("useFocusStore", () => {
   });
 
   it("a session completed while the database cannot be written counts in memory only", async () => {
-    native.on("plugin:sql|execute", () => {
+    harness.native.on("plugin:sql|execute", () => {
       throw "attempt to write a readonly database";
     });
-    const store = await freshStore();
+    const store = await harness.fresh();
     await store.getState().completeSession();
     expect(store.getState().currentSession).toBe(2);
     expect(store.getState().totalToday).toBe(1);
     expect(store.getState().sessions).toHaveLength(1);
-    expect(consoleError.mock.calls).toEqual([["Failed to save session:", "attempt to write a readonly database"]]);
+    expect(harness.consoleError.mock.calls).toEqual([["Failed to save session:", "attempt to write a readonly database"]]);
   });
 
   it("a failed read logs and changes nothing", async () => {
-    const store = await freshStore();
+    const store = await harness.fresh();
     store.setState({ currentSession: 9, totalToday: 4 });
-    native.on("plugin:sql|select", () => {
+    harness.native.on("plugin:sql|select", () => {
       throw "disk I/O error";
     });
     await store.getState().loadSessions();
     expect([store.getState().currentSession, store.getState().totalToday]).toEqual([9, 4]);
-    expect(consoleError.mock.calls).toEqual([["Failed to load sessions:", "disk I/O error"]]);
+    expect(harness.consoleError.mock.calls).toEqual([["Failed to load sessions:", "disk I/O error"]]);
   });
 
   it("a session ending at 00:10 counts today when it completes and for the day before after a reload", async () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date(2026, 2, 1, 0, 10));
-    const store = await freshStore();
+    const store = await harness.fresh();
     await store.getState().completeSession();
     expect(store.getState().totalToday).toBe(1);
-    const saved = native.callsOf("plugin:sql|execute")[0].args.values as unknown[];
-    native.on("plugin:sql|select", () => [row(saved[0] as string, saved[4] as string)]);
+    const saved = harness.native.callsOf("plugin:sql|execute")[0].args.values as unknown[];
+    harness.native.on("plugin:sql|select", () => [row(saved[0] as string, saved[4] as string)]);
     await store.getState().loadSessions();
     expect(store.getState().totalToday).toBe(0);
     expect(store.getState().currentSession).toBe(2);
@@ -149,18 +134,18 @@ describe("useFocusStore", () => {
   it("stores the length counted down: a 10-minute countdown completes as a 600 s session", async () => {
     vi.useFakeTimers({ toFake: ["Date"] });
     vi.setSystemTime(new Date(Date.UTC(2026, 2, 1, 12, 0)));
-    const store = await freshStore();
+    const store = await harness.fresh();
     expect(store.getState().countdownLength).toBe(1500);
     store.getState().setCountdown(600);
     store.getState().setTimeRemaining(1);
     await store.getState().completeSession();
-    const values = native.callsOf("plugin:sql|execute")[0].args.values as unknown[];
+    const values = harness.native.callsOf("plugin:sql|execute")[0].args.values as unknown[];
     expect(values.slice(1, 6)).toEqual(["pomodoro", 600, 1, "2026-03-01T11:50:00.000Z", "2026-03-01T12:00:00.000Z"]);
     expect(store.getState().sessions[0].duration).toBe(600);
   });
 
   it("reset puts the countdown back and keeps the figures", async () => {
-    const store = await freshStore();
+    const store = await harness.fresh();
     store.setState({ timerState: "paused", timeRemaining: 3, countdownLength: 60, currentSession: 5, isFocusMode: true, ambientSound: "rain", totalToday: 2 });
     store.getState().reset();
     const s = store.getState();

@@ -76,13 +76,21 @@ export interface FocusState {
   reset: () => void;
 }
 
-export const useFocusStore = create<FocusState>((set, get) => ({
+// Where a new store starts and where reset returns; the day's figures are kept by reset.
+const AT_START: Pick<
+  FocusState,
+  "timerState" | "timeRemaining" | "countdownLength" | "currentSession" | "isFocusMode" | "ambientSound"
+> = {
   timerState: "idle",
   timeRemaining: FULL_COUNTDOWN_S,
   countdownLength: FULL_COUNTDOWN_S,
   currentSession: 1,
   isFocusMode: false,
   ambientSound: null,
+};
+
+export const useFocusStore = create<FocusState>((set, get) => ({
+  ...AT_START,
   totalToday: 0,
   sessions: [],
 
@@ -118,13 +126,5 @@ export const useFocusStore = create<FocusState>((set, get) => ({
     }));
   },
 
-  reset: () =>
-    set({
-      timerState: "idle",
-      timeRemaining: FULL_COUNTDOWN_S,
-      countdownLength: FULL_COUNTDOWN_S,
-      currentSession: 1,
-      isFocusMode: false,
-      ambientSound: null,
-    }),
+  reset: () => set(AT_START),
 }));

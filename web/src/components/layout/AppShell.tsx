@@ -2,7 +2,6 @@ import { useCallback, useEffect, useState } from "react";
 import { QuickCapture } from "@/features/capture/QuickCapture";
 import { NoteEditor } from "@/features/editor/NoteEditor";
 import type { AiResponse } from "@/lib/ai";
-import { collectSoon } from "@/lib/ipc";
 import type { Note } from "@/lib/note";
 import { useAppStore, loadSettings } from "@/stores/useAppStore";
 import { useNoteStore } from "@/stores/useNoteStore";
@@ -92,7 +91,7 @@ export function AppShell() {
       <div className="flex h-screen overflow-hidden bg-background text-foreground">
         <Sidebar activeView={activeView} onViewChange={setActiveView} />
         <main className="relative flex-1 overflow-hidden">
-          <ViewStage view={activeView} onExitComplete={collectSoon}>
+          <ViewStage view={activeView}>
             {(view) => (
               <ErrorBoundary>
                 {renderView(view, { onNewNote: openNewNote, onOpenNote: openNote, onNavigate: setActiveView })}

@@ -15,11 +15,9 @@ interface Played {
 let played: Played[] = [];
 let root: Root;
 let container: HTMLDivElement;
-let collected = 0;
 
 beforeEach(() => {
   played = [];
-  collected = 0;
   HTMLElement.prototype.animate = function (this: HTMLElement, keyframes: Keyframe[], options: KeyframeAnimationOptions) {
     const entry: Played = { target: this, keyframes, fill: options.fill, cancelled: false, finish: () => {} };
     const animation = {
@@ -47,7 +45,7 @@ afterEach(() => {
 const show = (view: string) =>
   act(() =>
     root.render(
-      <ViewStage view={view} onExitComplete={() => collected++}>
+      <ViewStage view={view}>
         {(v) => <p>{v}</p>}
       </ViewStage>,
     ),
@@ -78,7 +76,6 @@ describe("ViewStage", () => {
     expect(views()[0].style.pointerEvents).toBe("");
     expect(exits()[0].cancelled).toBe(true);
     expect(enters()).toHaveLength(2);
-    expect(collected).toBe(1);
 
     // An entry that is over leaves the timeline.
     enters()[1].finish();
@@ -105,7 +102,6 @@ describe("ViewStage", () => {
     show("dashboard");
     exits()[1].finish();
     expect(shown()).toEqual(["view-dashboard:dashboard"]);
-    expect(collected).toBe(2);
   });
 
   it("without element animations switches at once", () => {

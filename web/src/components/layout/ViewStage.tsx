@@ -24,8 +24,6 @@ interface ViewStageProps {
   view: string;
   /** Draws a view. */
   children: (view: string) => ReactNode;
-  /** After a view that left has been taken out of the page. */
-  onExitComplete?: () => void;
 }
 
 /**
@@ -33,17 +31,14 @@ interface ViewStageProps {
  * asked for enter, fading in from 8 px below. Its animations are cancelled once over, so none
  * stays on the document's timeline holding its element.
  */
-export function ViewStage({ view, children, onExitComplete }: ViewStageProps) {
+export function ViewStage({ view, children }: ViewStageProps) {
   const [s, dispatch] = useReducer(reduce, view, startViewSwitch);
   const layer = useRef<HTMLDivElement>(null);
   const entering = useRef<Animation | null>(null);
-  const exitComplete = useRef(onExitComplete);
-  exitComplete.current = onExitComplete;
 
   useLayoutEffect(() => dispatch({ type: "request", view }), [view]);
 
   useLayoutEffect(() => {
-    if (s.mount > 0) exitComplete.current?.();
     const el = layer.current;
     if (!el?.animate) return;
     const enter = el.animate(ENTER, { duration: DURATION_MS, easing: "ease-out" });

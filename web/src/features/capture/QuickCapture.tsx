@@ -23,6 +23,7 @@ export interface QuickCaptureProps {
 export function QuickCapture({ onSave }: QuickCaptureProps) {
   const open = useAppStore((s) => s.captureOpen);
   const setCaptureOpen = useAppStore((s) => s.setCaptureOpen);
+  const settings = useAppStore((s) => s.settings);
 
   const [text, setText] = useState("");
   const [title, setTitle] = useState("");
@@ -36,7 +37,7 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
   const session = useRef<VoiceSession | null>(null);
   // Renewed by every reset.
   const guard = useStaleGuard();
-  const { analysing, error, setError, analyse, clear: clearAnalysis } = useAnalysis(text, guard, {
+  const { analysing, error, setError, analyse, clear: clearAnalysis } = useAnalysis(text, settings, guard, {
     onSummary: setSummary,
     onTags: setTags,
   });

@@ -2,12 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { WEEK_MS } from "@/lib/dashboardCounts";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { note } from "@/test/noteFixture";
 import { all, byText, click, mount, pageText, run, unmount } from "@/test/testKit";
-
-function note(i: number, extra: Partial<Note> = {}): Note {
-  const t = new Date(Date.now() - i * 60_000).toISOString();
-  return { id: `n${i}`, title: `Note ${i}`, content: "", tags: [], entities: [], connections: [], summary: "", source: "text", created_at: t, updated_at: t, ...extra };
-}
 
 async function mountDashboard(notes: Note[]) {
   vi.resetModules();
@@ -55,7 +51,10 @@ describe("DashboardView", () => {
   });
 
   it("lists the first five of seven notes, three tags each at most, and hands clicks to the shell", async () => {
-    const notes = [...Array(7)].map((_, i) => note(i, { connections: ["x"] }));
+    const notes = [...Array(7)].map((_, i) => {
+      const t = new Date(Date.now() - i * 60_000).toISOString();
+      return note(`n${i}`, { title: `Note ${i}`, content: "", connections: ["x"], created_at: t, updated_at: t });
+    });
     notes[0].tags = ["a", "b", "c", "d", "e"];
     const { calls } = await mountDashboard(notes);
     const rows = all('[data-testid="recent-note"]');
@@ -84,7 +83,7 @@ describe("DashboardView", () => {
     const now = Date.UTC(2026, 2, 10, 12, 0, 0);
     vi.setSystemTime(now);
     const time = (ms: number) => new Date(ms).toISOString();
-    const rows = [note(0), note(1, { created_at: time(now - WEEK_MS + 60_000) })].map((n) => ({
+    const rows = [note("n0"), note("n1", { created_at: time(now - WEEK_MS + 60_000) })].map((n) => ({
       ...n, tags: "[]", entities: "[]", connections: "[]", created_at: n.id === "n0" ? time(now) : n.created_at,
     }));
     native.on("plugin:sql|select", () => rows);

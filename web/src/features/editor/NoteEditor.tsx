@@ -10,6 +10,7 @@ import type { Note } from "@/lib/note";
 import { useAnalysis } from "@/lib/useAnalysis";
 import { useStaleGuard } from "@/lib/useStaleGuard";
 import { formatDate, nowIso } from "@/lib/utils";
+import { useAppStore } from "@/stores/useAppStore";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { buildEditedNote } from "./buildEditedNote";
 import { addTag, mergeTags, removeTag } from "./tags";
@@ -24,6 +25,7 @@ export interface NoteEditorProps {
 
 export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
   const removeNote = useNoteStore((s) => s.removeNote);
+  const settings = useAppStore((s) => s.settings);
 
   const [title, setTitle] = useState("");
   const [content, setContent] = useState("");
@@ -33,7 +35,7 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
   const [saving, setSaving] = useState(false);
   // Renewed on every opening.
   const guard = useStaleGuard();
-  const { analysing, error, analyse, clear: clearAnalysis } = useAnalysis(content, guard, {
+  const { analysing, error, analyse, clear: clearAnalysis } = useAnalysis(content, settings, guard, {
     onSummary: setSummary,
     onTags: (answered) => setTags((current) => mergeTags(current, answered)),
   });

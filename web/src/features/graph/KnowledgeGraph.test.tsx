@@ -3,6 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { note } from "@/test/noteFixture";
 import { settle } from "@/test/testKit";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { useAppStore } from "@/stores/useAppStore";
@@ -10,22 +11,6 @@ import { KnowledgeGraph } from "./KnowledgeGraph";
 import { buildCompactGraph, edgeIndexOf, nodeIndexOf } from "./compactGraph";
 import { edgeAt, edgeEnds, layoutGraph, nodeAt, pageMeasure } from "./largeGraphLayout";
 
-function note(id: string, title: string, fields: Partial<Note> = {}): Note {
-  return {
-    id,
-    title,
-    content: "first line\nsecond line",
-    tags: [],
-    entities: [],
-    connections: [],
-    summary: "",
-    source: "text",
-    image: "",
-    created_at: "2026-02-03T10:00:00.000Z",
-    updated_at: "2026-02-03T10:00:00.000Z",
-    ...fields,
-  };
-}
 
 beforeAll(() => {
   // jsdom lays nothing out: every element reports a fixed size and observers report at once,
@@ -90,8 +75,8 @@ beforeEach(() => {
   native.on("plugin:store|save", () => null);
   useNoteStore.setState({
     notes: [
-      note("a", "Alpha", { tags: ["ai", "ml"], entities: ["Paris"], connections: ["Beta", "Idea"], image: "/pics/a.png" }),
-      note("b", "Beta", { tags: ["ai"], summary: "Short summary" }),
+      note("a", { title: "Alpha", tags: ["ai", "ml"], entities: ["Paris"], connections: ["Beta", "Idea"], image: "/pics/a.png" }),
+      note("b", { title: "Beta", tags: ["ai"], summary: "Short summary", created_at: "2026-02-03T10:00:00.000Z" }),
     ],
   });
   useAppStore.setState({ captureOpen: false });
@@ -163,7 +148,7 @@ describe("KnowledgeGraph", () => {
 
     // A real change is handed over.
     await act(async () => {
-      useNoteStore.setState({ notes: [...useNoteStore.getState().notes, note("c", "Gamma")] });
+      useNoteStore.setState({ notes: [...useNoteStore.getState().notes, note("c", { title: "Gamma" })] });
     });
     await settle();
     expect(node("note-c")).not.toBeNull();
@@ -223,7 +208,7 @@ describe("KnowledgeGraph", () => {
     const tags = ["t0", "t1", "t2", "t3", "t4"];
     const notes = Array.from({ length: 300 }, (_, i) =>
       // Shared connection texts keep the node count small; every note still draws its own seven edges.
-      note(`n${i}`, `Note ${i}`, { tags, connections: [`Idea ${i % 20}a`, `Idea ${i % 20}b`] }),
+      note(`n${i}`, { title: `Note ${i}`, tags, connections: [`Idea ${i % 20}a`, `Idea ${i % 20}b`] }),
     );
     useNoteStore.setState({ notes });
     await mount();
@@ -315,7 +300,7 @@ describe("KnowledgeGraph", () => {
     expect($(".graph-canvas")!.classList.contains("graph-large")).toBe(false);
     await act(async () => root.unmount());
     root = createRoot(container);
-    useNoteStore.setState({ notes: Array.from({ length: 201 }, (_, i) => note(`n${i}`, `Note ${i}`)) });
+    useNoteStore.setState({ notes: Array.from({ length: 201 }, (_, i) => note(`n${i}`, { title: `Note ${i}` })) });
     await act(async () => root.render(<KnowledgeGraph onOpenNote={() => {}} />));
     await settle();
     expect($(".graph-canvas")!.classList.contains("graph-large")).toBe(true);

@@ -1,30 +1,13 @@
 import { describe, expect, it } from "vitest";
-import type { Note } from "@/lib/note";
+import { note } from "@/test/noteFixture";
 import { buildGraphModel } from "./graphModel";
 import { planConnection, planRemove } from "./graphActions";
 
-function note(id: string, title: string, fields: Partial<Note> = {}): Note {
-  return {
-    id,
-    title,
-    content: "",
-    tags: [],
-    entities: [],
-    connections: [],
-    summary: "",
-    source: "text",
-    image: "",
-    created_at: "2026-01-01T00:00:00.000Z",
-    updated_at: "2026-01-01T00:00:00.000Z",
-    ...fields,
-  };
-}
-
 const NOTES = [
-  note("a", "Alpha", { tags: ["ai", "ml"], connections: ["Beta"] }),
-  note("b", "Beta", { entities: ["Paris"], connections: ["x", "Knowledge  Management", "Knowledge Management", "y"] }),
-  note("u", "", { tags: ["solo"] }),
-  note("t", "Tagged", { tags: [""] }),
+  note("a", { title: "Alpha", tags: ["ai", "ml"], connections: ["Beta"] }),
+  note("b", { title: "Beta", entities: ["Paris"], connections: ["x", "Knowledge  Management", "Knowledge Management", "y"] }),
+  note("u", { title: "", tags: ["solo"] }),
+  note("t", { title: "Tagged", tags: [""] }),
 ];
 const NODES = buildGraphModel(NOTES, {}, false).initialNodes;
 
@@ -59,7 +42,7 @@ describe("planConnection", () => {
   });
 
   it("writes two linked notes again without changing their lists", () => {
-    const linked = [note("a", "Alpha", { connections: ["Beta"] }), note("b", "Beta", { connections: ["Alpha"] })];
+    const linked = [note("a", { title: "Alpha", connections: ["Beta"] }), note("b", { title: "Beta", connections: ["Alpha"] })];
     const nodes = buildGraphModel(linked, {}, false).initialNodes;
     expect(planConnection("note-b", "note-a", nodes, linked)).toEqual({
       kind: "writes",

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { note } from "@/test/noteFixture";
 import {
   buildGraphModel,
   hashString,
@@ -8,9 +9,6 @@ import {
   type PositionsMap,
 } from "./graphModel";
 
-function note(id: string, title: string, fields: Partial<GraphNoteInput> = {}): GraphNoteInput {
-  return { id, title, tags: [], entities: [], connections: [], image: "", ...fields };
-}
 
 const ids = (list: { id: string }[]) => list.map((x) => x.id);
 
@@ -83,12 +81,12 @@ describe("buildGraphModel", () => {
     // The cut counts UTF-16 code units.
     ["é".repeat(30), "é".repeat(25) + "..."],
   ])("labels the title %j as %j", (title, label) => {
-    const [node] = buildGraphModel([note("x", title)], {}, false).initialNodes;
+    const [node] = buildGraphModel([note("x", { title })], {}, false).initialNodes;
     expect(node).toMatchObject({ id: "note-x", type: "graphNode", data: { label, nodeType: "note" } });
   });
 
   it("places a note on its ring and carries its picture only when there is one", () => {
-    const model = buildGraphModel([note("a", "A", { image: "/p.png" }), note("b", "B")], {}, false);
+    const model = buildGraphModel([note("a", { title: "A", image: "/p.png" }), note("b", { title: "B" })], {}, false);
     const [a, b] = model.initialNodes;
     expect(a.data).toEqual({ label: "A", nodeType: "note", image: "/p.png" });
     expect(b.data).toEqual({ label: "B", nodeType: "note" });
@@ -96,7 +94,7 @@ describe("buildGraphModel", () => {
   });
 
   it("shares a tag node between notes and gives each note its tag edge", () => {
-    const model = buildGraphModel([note("n1", "One", { tags: ["ai"] }), note("n2", "Two", { tags: ["ai"] })], {}, false);
+    const model = buildGraphModel([note("n1", { title: "One", tags: ["ai"] }), note("n2", { title: "Two", tags: ["ai"] })], {}, false);
     expect(ids(model.initialNodes)).toEqual(["note-n1", "tag-ai", "note-n2"]);
     expect(model.initialEdges).toEqual([
       {
@@ -113,9 +111,9 @@ describe("buildGraphModel", () => {
 
   it("merges white-space variants into one node, labelled and placed by the first form met", () => {
     const notes = [
-      note("new", "Newer", { tags: ["machine learning"] }),
-      note("old", "Older", { tags: ["machine  learning"], entities: ["a\u00a0b\tc\u2028d\ufeffe"] }),
-      note("x", "X", { tags: ["machine_learning", "Machine learning"] }),
+      note("new", { title: "Newer", tags: ["machine learning"] }),
+      note("old", { title: "Older", tags: ["machine  learning"], entities: ["a\u00a0b\tc\u2028d\ufeffe"] }),
+      note("x", { title: "X", tags: ["machine_learning", "Machine learning"] }),
     ];
     const model = buildGraphModel(notes, {}, false);
     const tagNodes = model.initialNodes.filter((n) => n.data.nodeType === "tag");
@@ -128,7 +126,7 @@ describe("buildGraphModel", () => {
   });
 
   it("keeps a tag, an entity and a connection of one text apart, on one ray", () => {
-    const model = buildGraphModel([note("n", "N", { tags: ["AI"], entities: ["AI"], connections: ["AI"] })], {}, false);
+    const model = buildGraphModel([note("n", { title: "N", tags: ["AI"], entities: ["AI"], connections: ["AI"] })], {}, false);
     const byId = new Map(model.initialNodes.map((n) => [n.id, n]));
     const [tag, entity, conn] = ["tag-AI", "entity-AI", "conn-AI"].map((id) => byId.get(id)!);
     expect([tag.data.nodeType, entity.data.nodeType, conn.data.nodeType]).toEqual(["tag", "entity", "entity"]);
@@ -147,8 +145,8 @@ describe("buildGraphModel", () => {
   });
 
   it("puts tag and entity of one text on the same point from 19 notes on", () => {
-    const notes = Array.from({ length: 19 }, (_, i) => note(`n${i}`, `T${i}`));
-    notes[0] = note("n0", "T0", { tags: ["AI"], entities: ["AI"] });
+    const notes = Array.from({ length: 19 }, (_, i) => note(`n${i}`, { title: `T${i}` }));
+    notes[0] = note("n0", { title: "T0", tags: ["AI"], entities: ["AI"] });
     const nodes = buildGraphModel(notes, {}, false).initialNodes;
     const tag = nodes.find((n) => n.id === "tag-AI")!;
     const entity = nodes.find((n) => n.id === "entity-AI")!;
@@ -157,7 +155,7 @@ describe("buildGraphModel", () => {
   });
 
   it("gives a connection its node and edge with the note and the text as listed", () => {
-    const model = buildGraphModel([note("abc", "Mine", { connections: ["Knowledge Management"] })], {}, false);
+    const model = buildGraphModel([note("abc", { title: "Mine", connections: ["Knowledge Management"] })], {}, false);
     expect(model.initialEdges).toEqual([
       {
         id: "e-note-abc-conn-Knowledge_Management",
@@ -171,13 +169,13 @@ describe("buildGraphModel", () => {
   });
 
   it("draws no edge from a note to itself for a connection equal to its own title", () => {
-    const model = buildGraphModel([note("s", "Self", { connections: ["Self"] })], {}, false);
+    const model = buildGraphModel([note("s", { title: "Self", connections: ["Self"] })], {}, false);
     expect(ids(model.initialNodes)).toEqual(["note-s", "conn-Self"]);
     expect(ids(model.initialEdges)).toEqual(["e-note-s-conn-Self"]);
   });
 
   it("links a connection to the oldest of two notes sharing the title", () => {
-    const notes = [note("c", "Third", { connections: ["Same"] }), note("newer", "Same"), note("older", "Same")];
+    const notes = [note("c", { title: "Third", connections: ["Same"] }), note("newer", { title: "Same" }), note("older", { title: "Same" })];
     const edges = buildGraphModel(notes, {}, false).initialEdges;
     expect(edges.filter((e) => e.target.startsWith("note-"))).toEqual([
       {
@@ -197,7 +195,7 @@ describe("buildGraphModel", () => {
     ["connections", ["Other", "Other"], "e-note-n-conn-Other"],
     ["connections", ["Other", "Other"], "e-note-n-note-o"],
   ] as const)("gives one edge for %s listed twice as %j", (field, list, id) => {
-    const notes = [note("n", "N", { [field]: [...list] }), note("o", "Other")];
+    const notes = [note("n", { title: "N", [field]: [...list] }), note("o", { title: "Other" })];
     const edges = buildGraphModel(notes, {}, false).initialEdges;
     expect(edges.filter((e) => e.id === id)).toHaveLength(1);
     expect(new Set(ids(edges)).size).toBe(edges.length);
@@ -211,20 +209,20 @@ describe("buildGraphModel", () => {
 
   it("uses saved positions, also for a tag that went away and came back", () => {
     const positions: PositionsMap = { "note-n": { x: 5, y: 6 }, "tag-gone": { x: -7, y: 8 } };
-    const without = buildGraphModel([note("n", "N")], positions, false);
+    const without = buildGraphModel([note("n", { title: "N" })], positions, false);
     expect(without.initialNodes[0].position).toEqual({ x: 5, y: 6 });
-    const back = buildGraphModel([note("n", "N", { tags: ["gone"] })], positions, false);
+    const back = buildGraphModel([note("n", { title: "N", tags: ["gone"] })], positions, false);
     expect(back.initialNodes.find((n) => n.id === "tag-gone")!.position).toEqual({ x: -7, y: 8 });
   });
 
   it("gives the same model for the same inputs", () => {
-    const notes = [note("a", "A", { tags: ["t"], connections: ["B"] }), note("b", "B", { entities: ["e"] })];
+    const notes = [note("a", { title: "A", tags: ["t"], connections: ["B"] }), note("b", { title: "B", entities: ["e"] })];
     expect(buildGraphModel(notes, {}, true)).toEqual(buildGraphModel(structuredClone(notes), {}, true));
   });
 });
 
 describe("notesFingerprint", () => {
-  const base = note("a", "A", { tags: ["t"], entities: ["e"], connections: ["c"], image: "" });
+  const base = note("a", { title: "A", tags: ["t"], entities: ["e"], connections: ["c"], image: "" });
 
   it("ignores what the model does not read", () => {
     const reloaded = { ...base, tags: [...base.tags!], content: "new text", updated_at: "later" } as GraphNoteInput;
@@ -242,8 +240,8 @@ describe("notesFingerprint", () => {
   });
 
   it("tells apart lists whose entries only moved between fields", () => {
-    const one = note("a", "A", { tags: ["x", ""], entities: ["y"] });
-    const two = note("a", "A", { tags: ["x"], entities: ["", "y"] });
+    const one = note("a", { title: "A", tags: ["x", ""], entities: ["y"] });
+    const two = note("a", { title: "A", tags: ["x"], entities: ["", "y"] });
     expect(notesFingerprint([one])).not.toBe(notesFingerprint([two]));
   });
 });

@@ -1,16 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
+import { note } from "@/test/noteFixture";
 import { all, byLabel, byText, click, mount, pageText, run, typeInto, unmount } from "@/test/testKit";
 
 let native: NativeStandIn;
 
-function note(id: string, extra: Partial<Note> = {}): Note {
-  return {
-    id, title: `Title ${id}`, content: "body", tags: [], entities: [], connections: [], summary: "", source: "text",
-    created_at: "2026-01-01T00:00:00.000Z", updated_at: "2026-01-01T00:00:00.000Z", ...extra,
-  };
-}
 
 async function mountView(notes: Note[], withSearchBox = false) {
   vi.resetModules();
