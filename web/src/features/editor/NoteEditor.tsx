@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 import { Brain, Save, Tag, Trash2, X } from "lucide-react";
 import { AnalyseButton } from "@/components/ui/AnalyseButton";
 import { Badge } from "@/components/ui/Badge";
@@ -42,7 +42,8 @@ export function NoteEditor({ note, open, onClose, onSave }: NoteEditorProps) {
   // No field takes the focus by itself here; it starts on Close, never on Delete.
   const closeButton = useRef<HTMLButtonElement>(null);
 
-  useEffect(() => {
+  // Before the opened dialog is painted: it never shows the fields of the note before.
+  useLayoutEffect(() => {
     if (!open) return;
     guard.renew();
     setTitle(note?.title ?? "");
