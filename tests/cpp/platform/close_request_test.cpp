@@ -20,18 +20,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class CloseOnDisplay : public ::testing::Test {
+class CloseOnDisplay : public test_support::GtkSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new test_support::XvfbServer();
-    ready_ = test_support::init_gtk_on(*server_);
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    ::unsetenv("DISPLAY");
-  }
   void SetUp() override {
-    if (!ready_) GTEST_SKIP() << "no X server for GTK";
+    GtkSuite::SetUp();
+    if (IsSkipped()) return;
     window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        static_cast<CloseOnDisplay*>(self)->window_ = nullptr;
@@ -59,15 +52,10 @@ class CloseOnDisplay : public ::testing::Test {
   }
   bool page_was_asked() const { return scripts_.find(platform::kCloseRequestedEvent) != std::string::npos; }
 
-  static test_support::XvfbServer* server_;
-  static bool ready_;
   GtkWindow* window_ = nullptr;
   std::string scripts_;
   platform::EventFacility events_{[this](const std::string& s) { scripts_ += s; }, "__page__"};
 };
-
-test_support::XvfbServer* CloseOnDisplay::server_ = nullptr;
-bool CloseOnDisplay::ready_ = false;
 
 }  // namespace
 

@@ -29,18 +29,11 @@ class DisplayHost final : public platform::FacilityHost {
   GtkWindow* main = nullptr;
 };
 
-class DialogOnDisplay : public ::testing::Test {
+class DialogOnDisplay : public test_support::GtkSuite {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new test_support::XvfbServer();
-    ready_ = test_support::init_gtk_on(*server_);
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    ::unsetenv("DISPLAY");
-  }
   void SetUp() override {
-    if (!ready_) GTEST_SKIP() << "no X server for GTK";
+    GtkSuite::SetUp();
+    if (IsSkipped()) return;
     host_.main = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(host_.main, "Main Window");
     gtk_widget_show(GTK_WIDGET(host_.main));
@@ -79,14 +72,9 @@ class DialogOnDisplay : public ::testing::Test {
     return f.get();
   }
 
-  static test_support::XvfbServer* server_;
-  static bool ready_;
   DisplayHost host_;
   platform::DialogFacility dialog_{"main"};
 };
-
-test_support::XvfbServer* DialogOnDisplay::server_ = nullptr;
-bool DialogOnDisplay::ready_ = false;
 
 }  // namespace
 

@@ -16,3 +16,25 @@ bool init_gtk_on(const XvfbServer& server) {
 }
 
 }  // namespace test_support
+
+namespace test_support {
+
+XvfbServer* GtkSuite::server_ = nullptr;
+bool GtkSuite::ready_ = false;
+
+void GtkSuite::SetUpTestSuite() {
+  server_ = new XvfbServer();
+  ready_ = init_gtk_on(*server_);
+}
+
+void GtkSuite::TearDownTestSuite() {
+  delete server_;
+  server_ = nullptr;
+  ::unsetenv("DISPLAY");
+}
+
+void GtkSuite::SetUp() {
+  if (!ready_) GTEST_SKIP() << "no X server for GTK";
+}
+
+}  // namespace test_support
