@@ -1,10 +1,9 @@
 // A node lifted out of a large graph's drawing must cover its drawn copy exactly: the box the
 // layout works out for each node is the box GraphNode's own styles make.
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { act } from "react";
-import { createRoot, type Root } from "react-dom/client";
 import { ReactFlow, ReactFlowProvider } from "@xyflow/react";
 import { installNativeStandIn } from "@/test/nativeStandIn";
+import { mount, unmount } from "@/test/testKit";
 import { GraphNode } from "./GraphNode";
 import { buildCompactGraph } from "./compactGraph";
 import { nodeRecord } from "./graphModel";
@@ -19,22 +18,13 @@ beforeAll(() => {
     unobserve() {}
     disconnect() {}
   } as unknown as typeof ResizeObserver;
-  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 });
 
-let root: Root;
-let container: HTMLDivElement;
 beforeEach(() => {
   const native = installNativeStandIn();
   native.on("read_image_base64", () => "");
-  container = document.createElement("div");
-  document.body.appendChild(container);
-  root = createRoot(container);
 });
-afterEach(() => {
-  act(() => root.unmount());
-  container.remove();
-});
+afterEach(() => unmount());
 
 const px = (value: string) => (value === "" ? 0 : Number(value.replace("px", "")));
 
@@ -67,18 +57,16 @@ describe("node boxes", () => {
     );
     const layout = layoutGraph(g, measure);
     const nodes = Array.from({ length: g.nodeCount }, (_, i) => nodeRecord(g, i));
-    await act(async () =>
-      root.render(
-        <ReactFlowProvider>
-          <div style={{ width: 800, height: 600 }}>
-            <ReactFlow nodes={nodes} edges={[]} nodeTypes={{ graphNode: GraphNode }} />
-          </div>
-        </ReactFlowProvider>,
-      ),
+    await mount(
+      <ReactFlowProvider>
+        <div style={{ width: 800, height: 600 }}>
+          <ReactFlow nodes={nodes} edges={[]} nodeTypes={{ graphNode: GraphNode }} />
+        </div>
+      </ReactFlowProvider>,
     );
     expect(g.nodeCount).toBe(5);
     for (let i = 0; i < g.nodeCount; i++) {
-      const wrapper = container.querySelector<HTMLElement>(`.react-flow__node[data-id="${g.ids[i]}"] .graph-node-wrapper`)!;
+      const wrapper = document.querySelector<HTMLElement>(`.react-flow__node[data-id="${g.ids[i]}"] .graph-node-wrapper`)!;
       const box = styledBox(wrapper, g.labels[i]);
       // The layout keeps 32-bit floats.
       expect({ id: g.ids[i], width: layout.width[i], height: layout.height[i] }).toEqual({
