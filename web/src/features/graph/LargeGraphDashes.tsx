@@ -1,6 +1,7 @@
 import { memo, useEffect, useRef } from "react";
 import { useStoreApi } from "@xyflow/react";
 import type { CompactGraph } from "./compactGraph";
+import { STEP_MS } from "./frameSteps";
 import type { HiddenParts } from "./hiddenParts";
 import { animatedEdgesIn, drawDashSteps } from "./largeGraphDraw";
 import { detailAt } from "./largeGraphDetail";
@@ -28,8 +29,6 @@ const PHASES = 5;
 const MOVING_EDGES_MOST = 8000;
 /** The pictures are made again once the view rests this long after it moved; till then the dash stands. */
 const REST_MS = 150;
-/** How long one frame draws on the pictures. */
-const STEP_MS = 25;
 /** The layer covers the view and this share of it on each side, so a short pan finds it drawn. */
 const MARGIN = 0.25;
 

@@ -1,6 +1,7 @@
 // Strokes one look's edges of a large graph on a canvas of its own and hands the picture back
 // (see edgeLayers.ts).
 import { EDGE_LOOKS } from "./edgeLooks";
+import { runAtOnce } from "./frameSteps";
 import type { EdgeLayerJob } from "./edgeLayers";
 import { startDrawing, strokeEdges } from "./largeGraphDraw";
 
@@ -15,7 +16,7 @@ self.onmessage = (event: MessageEvent<EdgeLayerJob>) => {
   const g = { x: job.x, y: job.y, source: job.source, target: job.target };
   const layout = { width: job.width, height: job.height };
   const steps = strokeEdges(ctx, g, layout, job.scale, EDGE_LOOKS[job.look], edges, { variable: (name) => job.colours[name] }, job.arrows);
-  while (!steps.next().done);
+  runAtOnce(steps);
   const picture = canvas.transferToImageBitmap();
   self.postMessage(picture, { transfer: [picture] });
 };

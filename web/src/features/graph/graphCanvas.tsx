@@ -103,6 +103,9 @@ export function useWorkingGraph(
   current.current = { nodes, edges };
   const [fitRequest, setFitRequest] = useState(0);
   const fitted = useRef(false);
+  // Read when the request comes: a new fit (a large graph's new bounds) asks for no fit itself.
+  const fitNow = useRef(fit);
+  fitNow.current = fit;
 
   useEffect(() => {
     if (!positionsLoaded) return;
@@ -121,8 +124,8 @@ export function useWorkingGraph(
 
   useEffect(() => {
     // Runs after the render that gave the component the handed-over nodes.
-    if (fitRequest > 0) fit();
-  }, [fitRequest, fit]);
+    if (fitRequest > 0) fitNow.current();
+  }, [fitRequest]);
 
   return { nodes, edges, onNodesChange, onEdgesChange };
 }

@@ -188,9 +188,7 @@ export function animatedEdgesIn(g: CompactGraph, layout: GraphLayout, area: Boun
  * edges are, the dash moved on by `offset`, with their arrowheads when `arrows` is set; in steps.
  */
 export function* drawDashSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, area: Bounds, scale: number, offset: number, style: DrawStyle, edges: Map<EdgeLook, number[]>, arrows: boolean): Generator<void, void, void> {
-  ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
-  ctx.setTransform(scale, 0, 0, scale, -area.x * scale, -area.y * scale);
+  startDrawing(ctx, area, scale);
   ctx.setLineDash(DASH);
   ctx.lineDashOffset = offset;
   for (const [look, list] of edges) yield* strokeEdges(ctx, g, layout, scale, look, list, style, arrows);
