@@ -3,7 +3,6 @@
 // page-side media stand-in, a refused write, and the keyword fallback with no service at all.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
 import path from "node:path";
@@ -11,6 +10,7 @@ import { launchApp, makeHome, repoRoot, waitUntil } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
 import { startAiStub } from "./lib/ai_stub.mjs";
 import { buttonIn, freezeDatabase, sleep, waitGone, waitShown, waitText, waitToast } from "./lib/ui.mjs";
+import { xdotool } from "./lib/xpointer.mjs";
 
 const DIALOG = '[role="dialog"][aria-label="Quick Capture"]';
 const dirs = makeHome("qv-capture-");
@@ -138,8 +138,6 @@ test("a reply without a response shows OLLAMA_EMPTY and keeps the text", async (
   assertStored(rowWith("No answer for this one")[0], { summary: "", tags: "[]" });
 });
 
-const xdotool = (...args) => new Promise((resolve, reject) =>
-  execFile("xdotool", args, (err, out) => (err ? reject(err) : resolve(out))));
 // The chooser's window while it is mapped; one that is going away is unmapped first.
 const visibleChooser = async () =>
   (await xdotool("search", "--onlyvisible", "--name", "^Open File$").catch(() => "")).trim().split("\n").filter(Boolean)[0];

@@ -2,9 +2,9 @@
 // 20 to 300 ms apart, fifty at each pace, always end on the last view clicked.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { launchApp, makeHome } from "./lib/app.mjs";
 import { waitShown } from "./lib/ui.mjs";
+import { xdotool } from "./lib/xpointer.mjs";
 
 const VIEWS = ["dashboard", "notes", "write", "search", "focus", "graph"];
 const CLICKS = 50;
@@ -22,8 +22,6 @@ after(async () => {
   await app?.close();
 });
 
-const xdotool = (...args) => new Promise((resolve, reject) =>
-  execFile("xdotool", args, (err, out, stderr) => (err ? reject(new Error(stderr || err.message)) : resolve(out))));
 
 /** Where the window's top left corner is on the screen (the web view fills the window). */
 async function windowOrigin() {

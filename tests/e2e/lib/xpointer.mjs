@@ -3,8 +3,10 @@
 // the page shows the node ready for it. Places are the page's client coordinates.
 import { execFile } from "node:child_process";
 
-const xdotool = (...args) =>
-  new Promise((resolve, reject) => execFile("xdotool", args, (err, out) => (err ? reject(err) : resolve(out))));
+/** Runs xdotool with `args`; answers what it printed, or fails with what it said. */
+export const xdotool = (...args) =>
+  new Promise((resolve, reject) =>
+    execFile("xdotool", args, (err, out, stderr) => (err ? reject(new Error(stderr || err.message)) : resolve(out))));
 
 /**
  * Finds where the page's client area lies on the screen: moves the pointer to a screen point

@@ -10,15 +10,17 @@ const BASE =
   "focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2 focus-visible:ring-offset-background " +
   "active:scale-[0.98] disabled:pointer-events-none disabled:opacity-50";
 
+const DEFAULT_LOOK = "bg-primary text-primary-foreground hover:bg-primary/90";
+
 const VARIANTS: Record<ButtonVariant, string> = {
-  default: "bg-primary text-primary-foreground hover:bg-primary/90",
+  default: DEFAULT_LOOK,
   destructive: "bg-destructive text-destructive-foreground hover:bg-destructive/90",
   outline: "border border-border bg-transparent hover:bg-secondary hover:text-foreground",
   secondary: "bg-secondary text-secondary-foreground hover:bg-secondary/80",
   ghost: "hover:bg-secondary hover:text-foreground",
   link: "text-primary underline-offset-4 hover:underline",
   // Looks like the default button on purpose: the look is monochrome.
-  gradient: "bg-primary text-primary-foreground hover:bg-primary/90",
+  gradient: DEFAULT_LOOK,
 };
 
 const SIZES: Record<ButtonSize, string> = {
