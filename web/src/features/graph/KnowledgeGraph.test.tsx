@@ -4,7 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import type { Note } from "@/lib/note";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
 import { note } from "@/test/noteFixture";
-import { settle } from "@/test/testKit";
+import { settle, waitUntil } from "@/test/testKit";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { useAppStore } from "@/stores/useAppStore";
 import { KnowledgeGraph } from "./KnowledgeGraph";
@@ -212,6 +212,8 @@ describe("KnowledgeGraph", () => {
     );
     useNoteStore.setState({ notes });
     await mount();
+    // Laid out on the next frames.
+    await waitUntil(() => !!$(".graph-large-layer"), "the large graph's layer");
     const layer = () => $(".graph-large-layer")!;
     expect(container.querySelectorAll(".react-flow__edge")).toHaveLength(0);
     expect(container.querySelectorAll(".react-flow__node")).toHaveLength(0);
@@ -257,9 +259,9 @@ describe("KnowledgeGraph", () => {
     await click(buttonByText("Remove"));
     const [write] = native.callsOf("plugin:sql|execute");
     expect(write.args.values).toContain(JSON.stringify([`Idea ${k % 20}b`]));
-    await settle();
+    // The graph without it is laid out on the next frames.
+    await waitUntil(() => layer().dataset.edges === String(300 * 7 - 1), "the graph without the removed edge");
     expect(edge()).toBeNull();
-    expect(layer().dataset.edges).toBe(String(300 * 7 - 1));
   }, 60_000);
 
   it("toggles connect mode, opens a note on double-click and opens Quick Capture", async () => {

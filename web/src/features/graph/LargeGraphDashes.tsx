@@ -1,7 +1,7 @@
 import { memo, useEffect, useRef } from "react";
 import { useStoreApi } from "@xyflow/react";
 import type { CompactGraph } from "./compactGraph";
-import { STEP_MS } from "./frameSteps";
+import { runInFrames } from "./frameSteps";
 import type { HiddenParts } from "./hiddenParts";
 import { animatedEdgesIn, drawDashSteps } from "./largeGraphDraw";
 import { detailAt } from "./largeGraphDetail";
@@ -55,7 +55,7 @@ export const LargeGraphDashes = memo(function LargeGraphDashes({ graph, layout, 
     let shownPhase = -1;
     // The pictures shown, and those being drawn for a new place.
     let pictures: HTMLCanvasElement[] = [];
-    let making: { area: Bounds; pictures: HTMLCanvasElement[]; steps: Generator<void, void, void> } | null = null;
+    let making: { pictures: HTMLCanvasElement[]; stop: () => void } | null = null;
     let frame = requestAnimationFrame(tick);
 
     // The view in graph units, and the part of it the graph (with its arrowheads) can reach.
@@ -106,24 +106,18 @@ export const LargeGraphDashes = memo(function LargeGraphDashes({ graph, layout, 
       if (resting && !making && (!area || areaZoom !== scale || !within(viewOf(tx, ty, scale, width, height, 0), area))) {
         const place = viewOf(tx, ty, scale, width, height, MARGIN);
         const list: HTMLCanvasElement[] = [];
-        making = { area: place, pictures: list, steps: makePictures(place, scale * (window.devicePixelRatio || 1), list) };
-        areaZoom = scale;
-        area = place;
-      }
-      if (making) {
-        const until = performance.now() + STEP_MS;
-        let done = false;
-        while (!(done = !!making.steps.next().done) && performance.now() < until);
-        if (done) {
+        const shown = () => {
           release(pictures);
-          pictures = making.pictures;
-          const place = making.area;
+          pictures = list;
           making = null;
           canvas.width = pictures[0]?.width ?? 0;
           canvas.height = pictures[0]?.height ?? 0;
           Object.assign(canvas.style, { left: `${place.x}px`, top: `${place.y}px`, width: `${place.width}px`, height: `${place.height}px` });
           shownPhase = -1;
-        }
+        };
+        making = { pictures: list, stop: runInFrames(makePictures(place, scale * (window.devicePixelRatio || 1), list), shown) };
+        areaZoom = scale;
+        area = place;
       }
       // The dash stands while the view moves.
       if (!resting || pictures.length === 0) return;
@@ -138,7 +132,10 @@ export const LargeGraphDashes = memo(function LargeGraphDashes({ graph, layout, 
     return () => {
       cancelAnimationFrame(frame);
       release(pictures);
-      if (making) release(making.pictures);
+      if (making) {
+        making.stop();
+        release(making.pictures);
+      }
       canvas.width = canvas.height = 0;
     };
   }, [graph, layout, family, light, hidden, zoom, store]);

@@ -71,15 +71,9 @@ function* nodePictureSteps(graph: CompactGraph, layout: GraphLayout): Generator<
  */
 export const LargeMiniMap = memo(function LargeMiniMap({ graph, layout, light, className }: Props) {
   const [picture, setPicture] = useState("");
-  useEffect(() => {
-    // Begun on the next frame: the theme's colour variables are in by then.
-    let stop = () => {};
-    const frame = requestAnimationFrame(() => (stop = runInFrames(nodePictureSteps(graph, layout), setPicture)));
-    return () => {
-      cancelAnimationFrame(frame);
-      stop();
-    };
-  }, [graph, layout, light]);
+  // Made on later frames, as all work in steps is (the theme's colour variables are in by then),
+  // in what the drawing leaves of each frame.
+  useEffect(() => runInFrames(nodePictureSteps(graph, layout), setPicture, true), [graph, layout, light]);
 
   const [vx, vy, vw, vh] = useStore(viewOf).split(",").map(Number);
   const { bounds: b } = layout;

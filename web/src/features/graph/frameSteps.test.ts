@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildGraphModel, graphModelSteps, type GraphNoteInput } from "./graphModel";
 import { layoutGraph, layoutSteps, type Measure } from "./largeGraphLayout";
-import { runAtOnce, runInFrames } from "./frameSteps";
+import { runAtOnce, runInFrames, STEP_MS } from "./frameSteps";
 
 // Shaped like a large collection: three of 60 tags, two of 200 entities, a connection to an earlier title.
 function collection(count: number): GraphNoteInput[] {
@@ -63,35 +63,84 @@ describe("runInFrames", () => {
   });
   afterEach(() => vi.unstubAllGlobals());
 
-  // Each step takes about a millisecond of the clock.
-  function* slow(count: number): Generator<void, string, void> {
+  // Each step takes `ms` of the clock.
+  function* slow(count: number, ms = 1, made: string[] = []): Generator<void, string, void> {
     for (let i = 0; i < count; i++) {
-      const until = performance.now() + 1;
+      const until = performance.now() + ms;
       while (performance.now() < until);
+      made.push(`step ${i}`);
       yield;
     }
     return "made";
   }
+  // A step takes a fifth of the budget: a frame runs at most six steps of all jobs together.
+  const MOST_A_FRAME = 6;
 
-  it("works at most its time a frame and hands over the result at the end", () => {
+  it("begins on the next frame, works at most its time a frame and hands over the result at the end", () => {
     const done = vi.fn();
-    runInFrames(slow(40), done, 5);
-    expect(done).not.toHaveBeenCalled();
-    let count = 1;
+    const made: string[] = [];
+    runInFrames(slow(40, STEP_MS / 5, made), done);
+    expect(made).toEqual([]);
+    let count = 0;
     while (frames.size) {
+      const before = made.length;
       nextFrame();
+      expect(made.length - before).toBeLessThanOrEqual(MOST_A_FRAME);
       count++;
     }
     expect(count).toBeGreaterThanOrEqual(40 / 6);
     expect(done).toHaveBeenCalledWith("made");
   });
 
-  it("stops when told to", () => {
-    const done = vi.fn();
-    const stop = runInFrames(slow(40), done, 5);
-    stop();
+  it("shares one budget a frame among the jobs begun together, the first begun first", () => {
+    const made: string[][] = [[], [], []];
+    const done = made.map(() => vi.fn());
+    made.forEach((list, k) => runInFrames(slow(10, STEP_MS / 5, list), done[k]));
+    // One frame: the three together take no more than one job's time.
+    nextFrame();
+    expect(made[0].length + made[1].length + made[2].length).toBeLessThanOrEqual(MOST_A_FRAME);
+    expect(made[0].length).toBeGreaterThan(0);
+    expect(made[2]).toEqual([]);
     while (frames.size) nextFrame();
-    expect(done).not.toHaveBeenCalled();
+    done.forEach((d) => expect(d).toHaveBeenCalledWith("made"));
+  });
+
+  it("runs a job in the background only when no other waits", () => {
+    const back: string[] = [];
+    const front: string[] = [];
+    const order: string[] = [];
+    runInFrames(slow(5, 1, back), () => order.push("back"), true);
+    runInFrames(slow(30, STEP_MS / 5, front), () => order.push("front"));
+    nextFrame();
+    expect(back).toEqual([]);
+    while (frames.size) nextFrame();
+    expect(order).toEqual(["front", "back"]);
+  });
+
+  it("stops when told to, and a job that fails ends alone", () => {
+    const stopped = vi.fn();
+    const stop = runInFrames(slow(40), stopped);
+    stop();
+    function* failing(): Generator<void, string, void> {
+      yield;
+      throw new Error("broken");
+    }
+    const failed = vi.fn();
+    runInFrames(failing(), failed);
+    const other = vi.fn();
+    runInFrames(slow(3), other);
+    const errors: unknown[] = [];
+    while (frames.size) {
+      try {
+        nextFrame();
+      } catch (error) {
+        errors.push(error);
+      }
+    }
+    expect(errors).toHaveLength(1);
+    expect(stopped).not.toHaveBeenCalled();
+    expect(failed).not.toHaveBeenCalled();
+    expect(other).toHaveBeenCalledWith("made");
   });
 
   it("runs short work to its end at once", () => {
