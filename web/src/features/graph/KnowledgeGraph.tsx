@@ -11,13 +11,12 @@ import { useAppStore } from "@/stores/useAppStore";
 import {
   modelEdge,
   modelNodes,
-  notesFingerprint,
   NOTE_PREFIX,
   type GraphEdgeRecord,
   type GraphNodeRecord,
   type PositionsMap,
 } from "./graphModel";
-import { useGraphModel } from "./useGraphModel";
+import { useGraphModel, useSteadyGraphInputs } from "./useGraphModel";
 import { loadGraphPositions } from "./graphPositions";
 import { PositionsBook } from "./positionsBook";
 import { noteOfNode, planConnection, planRemove } from "./graphActions";
@@ -79,8 +78,8 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   // disturbs the working lists. Every load hands it over afresh, the periodic one included,
   // so items hidden with Delete come back.
   const loads = useNoteStore((s) => s.loads);
-  const fingerprint = useMemo(() => notesFingerprint(notes), [notes]);
-  const model = useGraphModel(notes, fingerprint, positions, light);
+  const steady = useSteadyGraphInputs(notes);
+  const model = useGraphModel(steady, positions, light);
 
   // Handlers read the latest values through refs, so they keep one identity for the component.
   const latest = useRef({ notes, model, connectMode, onOpenNote });
@@ -163,8 +162,8 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
     setPanelOpen(false);
   }, [selectedNodeId, removeNote]);
 
-  const tagCount = useMemo(() => distinctCount(notes, (n) => n.tags), [notes]);
-  const entityCount = useMemo(() => distinctCount(notes, (n) => n.entities), [notes]);
+  const tagCount = useMemo(() => distinctCount(steady, (n) => n.tags), [steady]);
+  const entityCount = useMemo(() => distinctCount(steady, (n) => n.entities), [steady]);
 
   const canvas: GraphCanvasProps = { model, loads, positionsLoaded, light, connectMode, selectedNodeId, selectedEdgeId, actions };
   return (

@@ -4,7 +4,7 @@
 // form), interleaved in one run; prints medians, the ratios and the time per node and edge
 // (flat per-item time means linear growth).
 // Run from web/: NODE_OPTIONS=--expose-gc npx vite-node src/features/graph/graphModel.bench.ts
-import { buildGraphModel, notesFingerprint, type GraphNoteInput } from "./graphModel";
+import { buildGraphModel, sameGraphInputs, type GraphNoteInput } from "./graphModel";
 
 const SIZES = [1_000, 5_000, 10_000];
 const RUNS = 25;
@@ -86,7 +86,9 @@ for (const size of SIZES) {
       return [m.initialNodes, m.initialEdges];
     },
   ]);
-  const fingerprint = median(Array.from({ length: RUNS }, () => elapsed(() => notesFingerprint(notes))));
+  // The check of a reload whose records are all new copies, the slowest kind of unchanged reload.
+  const copies = structuredClone(notes);
+  const same = median(Array.from({ length: RUNS }, () => elapsed(() => sameGraphInputs(notes, copies))));
   const b = median(build);
   const p = median(plain);
   const r = median(withRecords);
@@ -95,7 +97,7 @@ for (const size of SIZES) {
     `${size} notes (${nodes} nodes, ${edges} edges): buildGraphModel ${b.toFixed(2)} ms, plain pass ${p.toFixed(2)} ms, ` +
       `ratio ${(b / p).toFixed(2)}; with its records ${r.toFixed(2)} ms, ratio ${(b / r).toFixed(2)}; ` +
       `${perItem[perItem.length - 1].toFixed(3)} µs per node or edge; ` +
-      `notesFingerprint ${fingerprint.toFixed(2)} ms (medians of ${RUNS}, interleaved)`,
+      `sameGraphInputs of copies ${same.toFixed(2)} ms (medians of ${RUNS}, interleaved)`,
   );
 }
 if (kept === null) throw new Error("nothing was measured");

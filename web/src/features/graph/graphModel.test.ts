@@ -3,7 +3,7 @@ import { note } from "@/test/noteFixture";
 import {
   buildGraphModel,
   hashString,
-  notesFingerprint,
+  sameGraphInputs,
   ringPosition,
   type GraphNoteInput,
   type PositionsMap,
@@ -221,12 +221,13 @@ describe("buildGraphModel", () => {
   });
 });
 
-describe("notesFingerprint", () => {
+describe("sameGraphInputs", () => {
   const base = note("a", { title: "A", tags: ["t"], entities: ["e"], connections: ["c"], image: "" });
 
   it("ignores what the model does not read", () => {
     const reloaded = { ...base, tags: [...base.tags!], content: "new text", updated_at: "later" } as GraphNoteInput;
-    expect(notesFingerprint([reloaded])).toBe(notesFingerprint([base]));
+    expect(sameGraphInputs([reloaded], [base])).toBe(true);
+    expect(sameGraphInputs([{ ...base, image: undefined, tags: undefined }], [{ ...base, tags: [] }])).toBe(true);
   });
 
   it.each([
@@ -235,13 +236,17 @@ describe("notesFingerprint", () => {
     ["tags", { tags: ["t", ""] }],
     ["entities", { entities: [] }],
     ["connections", { connections: ["c", "d"] }],
-  ])("changes with the %s", (_name, change) => {
-    expect(notesFingerprint([{ ...base, ...change }])).not.toBe(notesFingerprint([base]));
+    ["id", { id: "b" }],
+  ])("tells a change of the %s", (_name, change) => {
+    expect(sameGraphInputs([{ ...base, ...change }], [base])).toBe(false);
   });
 
-  it("tells apart lists whose entries only moved between fields", () => {
+  it("tells apart lists whose entries only moved between fields or notes", () => {
     const one = note("a", { title: "A", tags: ["x", ""], entities: ["y"] });
     const two = note("a", { title: "A", tags: ["x"], entities: ["", "y"] });
-    expect(notesFingerprint([one])).not.toBe(notesFingerprint([two]));
+    expect(sameGraphInputs([one], [two])).toBe(false);
+    const other = note("b", { title: "B" });
+    expect(sameGraphInputs([one, other], [other, one])).toBe(false);
+    expect(sameGraphInputs([one], [one, other])).toBe(false);
   });
 });

@@ -165,12 +165,22 @@ export function modelEdge(model: GraphModel, id: string): GraphEdgeRecord | unde
   return e >= 0 ? edgeRecord(g, e) : undefined;
 }
 
+const sameList = (a: readonly string[] = [], b: readonly string[] = []) => a === b || (a.length === b.length && a.every((text, i) => text === b[i]));
+
 /**
- * An exact key of everything the model reads from the notes, so an unchanged reload of the
- * notes list gives the same key and the model is neither rebuilt nor handed over again.
+ * Whether two lists of notes give the same model: the same fields it reads, note by note, so an
+ * unchanged reload of the notes list neither rebuilds the model nor hands it over again. A
+ * reload keeps the records of unchanged notes, so most are the same record and cost nothing.
  */
-export function notesFingerprint(notes: readonly GraphNoteInput[]): string {
-  return JSON.stringify(
-    notes.map((note) => [note.id, note.title, note.image ?? "", note.tags ?? [], note.entities ?? [], note.connections ?? []]),
-  );
+export function sameGraphInputs(a: readonly GraphNoteInput[], b: readonly GraphNoteInput[]): boolean {
+  if (a === b) return true;
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    const x = a[i];
+    const y = b[i];
+    if (x === y) continue;
+    if (x.id !== y.id || x.title !== y.title || (x.image ?? "") !== (y.image ?? "")) return false;
+    if (!sameList(x.tags, y.tags) || !sameList(x.entities, y.entities) || !sameList(x.connections, y.connections)) return false;
+  }
+  return true;
 }
