@@ -11,11 +11,9 @@ self.onmessage = (event: MessageEvent<EdgeLayerJob>) => {
   const ctx = canvas.getContext("2d");
   if (!ctx) throw new Error("no 2d canvas in the worker");
   startDrawing(ctx, job.bounds, job.scale);
-  const edges = new Int32Array(job.source.length);
-  for (let k = 0; k < edges.length; k++) edges[k] = k;
-  const g = { x: job.x, y: job.y, source: job.source, target: job.target };
-  const layout = { width: job.width, height: job.height };
-  const steps = strokeEdges(ctx, g, layout, job.scale, EDGE_LOOKS[job.look], edges, { variable: (name) => job.colours[name] }, job.arrows);
+  const { ends } = job;
+  const endsOf = (k: number): [number, number, number, number] => [ends[4 * k], ends[4 * k + 1], ends[4 * k + 2], ends[4 * k + 3]];
+  const steps = strokeEdges(ctx, ends.length / 4, endsOf, job.scale, EDGE_LOOKS[job.look], { variable: (name) => job.colours[name] }, job.arrows);
   runAtOnce(steps);
   const picture = canvas.transferToImageBitmap();
   self.postMessage(picture, { transfer: [picture] });

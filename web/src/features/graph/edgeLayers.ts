@@ -5,7 +5,8 @@ import { NOTE_EDGE, type CompactGraph } from "./compactGraph";
 import { EDGE_LOOKS } from "./edgeLooks";
 import type { HiddenParts } from "./hiddenParts";
 import { drawnLooks, type DrawDetail } from "./largeGraphDraw";
-import type { Bounds, GraphLayout } from "./largeGraphLayout";
+import { runInFrames } from "./frameSteps";
+import { edgeEnds, type Bounds, type GraphLayout } from "./largeGraphLayout";
 
 /** What a worker is given to stroke one look's edges with. */
 export interface EdgeLayerJob {
@@ -18,13 +19,8 @@ export interface EdgeLayerJob {
   /** The look's colour variables' values. */
   colours: Record<string, string>;
   arrows: boolean;
-  x: Float64Array;
-  y: Float64Array;
-  width: Float32Array;
-  height: Float32Array;
-  /** The ends of the look's shown edges, as node indices. */
-  source: Int32Array;
-  target: Int32Array;
+  /** The look's shown edges' ends, four numbers an edge (see edgeEnds): all a worker reads of the graph. */
+  ends: Float64Array;
 }
 
 // Once a worker failed, the page strokes the edges itself from then on.
@@ -36,64 +32,87 @@ export interface EdgeLayers {
   stop: () => void;
 }
 
-/** The ends of the shown edges, by kind, in order: one pass over the edges. */
-function shownEnds(g: CompactGraph, hidden: HiddenParts): { source: Int32Array; target: Int32Array }[] {
+/** Edges whose ends are gathered between two steps. */
+const EDGES_A_STEP = 20_000;
+
+/** The ends of the shown edges, by kind, in order: four numbers an edge; in steps. */
+function* shownEndsSteps(g: CompactGraph, layout: GraphLayout, hidden: HiddenParts): Generator<void, Float64Array[], void> {
   const counts = new Int32Array(NOTE_EDGE + 1);
   for (let e = 0; e < g.edgeCount; e++) if (!hidden.edges[e]) counts[g.edgeKinds[e]]++;
-  const ends = Array.from(counts, (count) => ({ source: new Int32Array(count), target: new Int32Array(count) }));
+  const ends = Array.from(counts, (count) => new Float64Array(4 * count));
   const filled = new Int32Array(NOTE_EDGE + 1);
   for (let e = 0; e < g.edgeCount; e++) {
+    if (e % EDGES_A_STEP === EDGES_A_STEP - 1) yield;
     if (hidden.edges[e]) continue;
     const kind = g.edgeKinds[e];
-    const k = filled[kind]++;
-    ends[kind].source[k] = g.source[e];
-    ends[kind].target[k] = g.target[e];
+    const [x1, y1, x2, y2] = edgeEnds(g, layout, e);
+    const list = ends[kind];
+    const k = 4 * filled[kind]++;
+    list[k] = x1;
+    list[k + 1] = y1;
+    list[k + 2] = x2;
+    list[k + 3] = y2;
   }
   return ends;
 }
 
-/** Starts the workers, or answers null where the page cannot have them draw. */
+/** One look's picture, stroked by a worker of its own. */
+function strokeInWorker(job: EdgeLayerJob, workers: Worker[]): Promise<ImageBitmap> {
+  return new Promise<ImageBitmap>((resolve, reject) => {
+    const worker = new Worker(new URL("./edgeLayerWorker.ts", import.meta.url), { type: "module" });
+    workers.push(worker);
+    worker.onmessage = (event: MessageEvent<ImageBitmap>) => {
+      worker.terminate();
+      resolve(event.data);
+    };
+    worker.onerror = (event) => {
+      workersFailed = true;
+      worker.terminate();
+      reject(new Error(`edge worker: ${event.message}`));
+    };
+    // Handed over, not copied: a copy of a large graph's arrays for each worker held the frame
+    // that began the drawing for tens of milliseconds.
+    worker.postMessage(job, [job.ends.buffer]);
+  });
+}
+
+/**
+ * Gathers the edges' ends on the next frames, then starts the workers; answers null where the
+ * page cannot have them draw.
+ */
 export function drawEdgeLayers(g: CompactGraph, layout: GraphLayout, canvasWidth: number, canvasHeight: number, scale: number, detail: DrawDetail, variable: (name: string) => string): EdgeLayers | null {
   if (workersFailed || typeof Worker === "undefined" || typeof OffscreenCanvas === "undefined" || canvasWidth < 1 || canvasHeight < 1) return null;
   const workers: Worker[] = [];
-  const ends = shownEnds(g, detail.hidden);
-  const jobs = drawnLooks(detail).map((look) => {
-    const { source, target } = ends[look.kind];
-    const job: EdgeLayerJob = {
-      canvasWidth,
-      canvasHeight,
-      bounds: layout.bounds,
-      scale,
-      look: EDGE_LOOKS.indexOf(look),
-      colours: { [look.variable]: variable(look.variable), [look.arrowVariable]: variable(look.arrowVariable) },
-      arrows: detail.arrows,
-      x: g.x,
-      y: g.y,
-      width: layout.width,
-      height: layout.height,
-      source,
-      target,
-    };
-    return job;
-  });
-  const pictures = Promise.all(
-    jobs.map(
-      (job) =>
-        new Promise<ImageBitmap>((resolve, reject) => {
-          const worker = new Worker(new URL("./edgeLayerWorker.ts", import.meta.url), { type: "module" });
-          workers.push(worker);
-          worker.onmessage = (event: MessageEvent<ImageBitmap>) => {
-            worker.terminate();
-            resolve(event.data);
-          };
-          worker.onerror = (event) => {
-            workersFailed = true;
-            worker.terminate();
-            reject(new Error(`edge worker: ${event.message}`));
-          };
-          worker.postMessage(job, [job.source.buffer, job.target.buffer]);
-        }),
-    ),
+  let stopped = false;
+  let stopEnds = () => {};
+  const gathered = new Promise<Float64Array[]>((resolve) => (stopEnds = runInFrames(shownEndsSteps(g, layout, detail.hidden), resolve)));
+  const pictures = gathered.then((ends) =>
+    stopped
+      ? []
+      : Promise.all(
+          drawnLooks(detail).map((look) =>
+            strokeInWorker(
+              {
+                canvasWidth,
+                canvasHeight,
+                bounds: layout.bounds,
+                scale,
+                look: EDGE_LOOKS.indexOf(look),
+                colours: { [look.variable]: variable(look.variable), [look.arrowVariable]: variable(look.arrowVariable) },
+                arrows: detail.arrows,
+                ends: ends[look.kind],
+              },
+              workers,
+            ),
+          ),
+        ),
   );
-  return { pictures, stop: () => workers.forEach((worker) => worker.terminate()) };
+  return {
+    pictures,
+    stop: () => {
+      stopped = true;
+      stopEnds();
+      workers.forEach((worker) => worker.terminate());
+    },
+  };
 }

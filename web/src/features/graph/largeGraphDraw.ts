@@ -12,8 +12,11 @@ const BATCHES = 64;
 /** The page's canvas or a worker's: both draw alike. */
 export type Context2D = CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D;
 
-/** What stroking edges reads of the graph and its layout: a worker gets only these. */
-export type EdgeGeometry = { g: Pick<CompactGraph, "x" | "y" | "source" | "target">; layout: Pick<GraphLayout, "width" | "height"> };
+/** The ends of the k-th edge of a list: x1, y1, x2, y2 in graph units. */
+export type EdgeEndsOf = (k: number) => [number, number, number, number];
+
+/** The ends of these edges of the graph, in their order. */
+export const endsOfEdges = (g: CompactGraph, layout: GraphLayout, edges: ArrayLike<number>): EdgeEndsOf => (k) => edgeEnds(g, layout, edges[k]);
 
 /** How many canvas pixels one graph unit gets: one per screen pixel at the given zoom, within a memory budget. */
 export function canvasScale(bounds: Bounds, screenPixelsPerUnit: number): number {
@@ -52,20 +55,20 @@ export function edgesOfLook(g: CompactGraph, look: EdgeLook, hidden: HiddenParts
 const NODES_A_STEP = 400;
 
 /**
- * Strokes the edges of one look in a few batched paths (see drawGraphSteps), and fills their
- * arrowheads when `arrows` is set; a step after each path.
+ * Strokes `count` edges of one look, whose ends `ends` gives, in a few batched paths (see
+ * drawGraphSteps), and fills their arrowheads when `arrows` is set; a step after each path.
  */
-export function* strokeEdges(ctx: Context2D, g: EdgeGeometry["g"], layout: EdgeGeometry["layout"], scale: number, look: EdgeLook, edges: ArrayLike<number>, style: Pick<DrawStyle, "variable">, arrows: boolean) {
+export function* strokeEdges(ctx: Context2D, count: number, ends: EdgeEndsOf, scale: number, look: EdgeLook, style: Pick<DrawStyle, "variable">, arrows: boolean) {
   ctx.strokeStyle = style.variable(look.variable);
   // A line at most one screen pixel wide is drawn as a hairline, far faster than a stroke's
   // outline: thinner ones keep their share of colour, wider ones are drawn one pixel wide.
   const screenWidth = look.width * scale;
   ctx.lineWidth = Math.min(look.width, 1 / scale);
   ctx.globalAlpha = Math.min(1, screenWidth);
-  for (let batch = 0; batch < Math.min(BATCHES, edges.length); batch++) {
+  for (let batch = 0; batch < Math.min(BATCHES, count); batch++) {
     ctx.beginPath();
-    for (let k = batch; k < edges.length; k += BATCHES) {
-      const [x1, y1, x2, y2] = edgeEnds(g, layout, edges[k]);
+    for (let k = batch; k < count; k += BATCHES) {
+      const [x1, y1, x2, y2] = ends(k);
       ctx.moveTo(x1, y1);
       ctx.lineTo(x2, y2);
     }
@@ -73,15 +76,15 @@ export function* strokeEdges(ctx: Context2D, g: EdgeGeometry["g"], layout: EdgeG
     yield;
   }
   ctx.globalAlpha = 1;
-  if (!arrows || edges.length === 0) return;
+  if (!arrows || count === 0) return;
   const dash = ctx.getLineDash();
   ctx.setLineDash([]);
   ctx.fillStyle = ctx.strokeStyle = style.variable(look.arrowVariable);
   ctx.lineWidth = look.width * 0.625;
   ctx.lineJoin = "round";
-  for (let batch = 0; batch < Math.min(BATCHES, edges.length); batch++) {
+  for (let batch = 0; batch < Math.min(BATCHES, count); batch++) {
     ctx.beginPath();
-    for (let k = batch; k < edges.length; k += BATCHES) arrowPath(ctx, edgeEnds(g, layout, edges[k]), look.width);
+    for (let k = batch; k < count; k += BATCHES) arrowPath(ctx, ends(k), look.width);
     ctx.fill();
     ctx.stroke();
     yield;
@@ -98,7 +101,10 @@ export function* drawGraphSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, 
   // Where translucent edges cross their colours add up, as the component's edges do; within one
   // stroke they would not. One stroke per edge is slow, so each stroke takes every BATCHES-th
   // edge of a kind: edges of one stroke rarely meet, and there are few strokes.
-  for (const look of drawnLooks(detail)) yield* strokeEdges(ctx, g, layout, scale, look, edgesOfLook(g, look, detail.hidden), style, detail.arrows);
+  for (const look of drawnLooks(detail)) {
+    const edges = edgesOfLook(g, look, detail.hidden);
+    yield* strokeEdges(ctx, edges.length, endsOfEdges(g, layout, edges), scale, look, style, detail.arrows);
+  }
   yield* drawNodeSteps(ctx, g, layout, style, detail);
 }
 
@@ -191,7 +197,7 @@ export function* drawDashSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, l
   startDrawing(ctx, area, scale);
   ctx.setLineDash(DASH);
   ctx.lineDashOffset = offset;
-  for (const [look, list] of edges) yield* strokeEdges(ctx, g, layout, scale, look, list, style, arrows);
+  for (const [look, list] of edges) yield* strokeEdges(ctx, list.length, endsOfEdges(g, layout, list), scale, look, style, arrows);
   ctx.setLineDash([]);
 }
 
