@@ -28,7 +28,7 @@ export function LargeGraphCanvas({ model, loads, positionsLoaded, light, connect
     if (bounds) void fitBounds(bounds, { padding: 0.1 });
   }, [bounds, fitBounds]);
   // Handed over, and fitted, once the drawing's layout is in.
-  const { nodes, onNodesChange } = useWorkingGraph(large?.lifted ?? NO_NODES, NO_EDGES, loads, positionsLoaded && !!large, fitAll);
+  const { nodes, onNodesChange, fitted } = useWorkingGraph(large?.lifted ?? NO_NODES, NO_EDGES, loads, positionsLoaded && !!large, fitAll);
 
   // A click on the drawing is the click of the node, else the edge, drawn under it.
   const at = large?.at;
@@ -73,7 +73,8 @@ export function LargeGraphCanvas({ model, loads, positionsLoaded, light, connect
       onConnectStart={large?.onConnectStart}
       onConnectEnd={large?.onConnectEnd}
     >
-      {large && (
+      {/* Drawn once fitted: a drawing begun before would be begun again for the fitted zoom. */}
+      {large && fitted && (
         <LargeGraphLayer
           graph={large.graph}
           layout={large.layout}

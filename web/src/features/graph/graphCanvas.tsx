@@ -103,6 +103,7 @@ export function useWorkingGraph(
   current.current = { nodes, edges };
   const [fitRequest, setFitRequest] = useState(0);
   const fitted = useRef(false);
+  const [fitDone, setFitDone] = useState(false);
   // Read when the request comes: a new fit (a large graph's new bounds) asks for no fit itself.
   const fitNow = useRef(fit);
   fitNow.current = fit;
@@ -124,8 +125,11 @@ export function useWorkingGraph(
 
   useEffect(() => {
     // Runs after the render that gave the component the handed-over nodes.
-    if (fitRequest > 0) fitNow.current();
+    if (fitRequest === 0) return;
+    fitNow.current();
+    setFitDone(true);
   }, [fitRequest]);
 
-  return { nodes, edges, onNodesChange, onEdgesChange };
+  /** `fitted`: the view has been fitted (an unanimated fit is in the view's transform at once). */
+  return { nodes, edges, onNodesChange, onEdgesChange, fitted: fitDone };
 }
