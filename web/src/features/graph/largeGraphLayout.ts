@@ -137,6 +137,39 @@ let measuring: CanvasRenderingContext2D | null | undefined;
 export type MeasuredTexts = Map<number, Map<string, { width: number; line: number }>>;
 
 /**
+ * Texts whose width is that of their words, each measured once, and of the spaces between, with
+ * the kerning of each space with its neighbours: one line of Latin script whose words begin with
+ * a letter or figure and end with one or with . , ! ? or ', single spaces between. Inter gives
+ * brackets, dashes and other marks forms that follow capitals also across a space, and turns
+ * an x between figures into a multiplication sign, so such texts are measured whole.
+ */
+const BY_WORDS = (() => {
+  const edge = "[0-9A-Za-z\\u00c0-\\u00d6\\u00d8-\\u00f6\\u00f8-\\u024f]";
+  const word = `${edge}(?:[\\u0021-\\u007e\\u00a1-\\u024f]*${edge})?[.,!?']?`;
+  return new RegExp(`^${word}(?: ${word})*$`);
+})();
+const FIGURE_TIMES = /\d\s*[xX]\s*\d/;
+const BY_WORDS_FROM = 12;
+
+/**
+ * The width of `text` from widths of whole texts (`exact`, kept): for most labels its words',
+ * which repeat across labels, and its spaces'. Equal to measuring the text whole for Inter.
+ */
+export function widthByWords(text: string, exact: (text: string) => number): number {
+  if (text.length < BY_WORDS_FROM || !BY_WORDS.test(text) || FIGURE_TIMES.test(text)) return exact(text);
+  const words = text.split(" ");
+  const space = exact(" ");
+  let width = exact(words[0]);
+  for (let i = 1; i < words.length; i++) {
+    const before = words[i - 1][words[i - 1].length - 1];
+    const after = words[i][0];
+    // The space and its kerning with the letters on either side.
+    width += exact(before + " ") - exact(before) + exact(" " + after) - exact(after) - space + exact(words[i]);
+  }
+  return width;
+}
+
+/**
  * Measures with a canvas in the page's font; where no canvas can be drawn, estimates from the
  * number of characters (the boxes then only guide hit-testing).
  */
@@ -152,13 +185,25 @@ export function pageMeasure(family: string, measured: MeasuredTexts = new Map())
     if (!ofFont) measured.set(fontKey, (ofFont = new Map()));
     const known = ofFont.get(text);
     if (known) return known;
-    // Setting the font parses it; most texts in a row share one.
-    const next = `${weight} ${size}px ${family}`;
-    if (next !== font) ctx.font = font = next;
-    const m = ctx.measureText(text);
-    const line = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
-    const box = { width: m.width, line: Number.isFinite(line) && line > 0 ? line : size * 1.2 };
-    ofFont.set(text, box);
+    const texts = ofFont;
+    let line = 0;
+    const exact = (part: string) => {
+      const kept = texts.get(part);
+      if (kept) return kept.width;
+      // Setting the font parses it; most texts in a row share one.
+      const next = `${weight} ${size}px ${family}`;
+      if (next !== font) ctx.font = font = next;
+      const m = ctx.measureText(part);
+      const height = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
+      const box = { width: m.width, line: Number.isFinite(height) && height > 0 ? height : size * 1.2 };
+      texts.set(part, box);
+      line = box.line;
+      return box.width;
+    };
+    const width = widthByWords(text, exact);
+    // The line is the font's, whichever of its texts it was read from.
+    const box = { width, line: line || texts.values().next().value!.line };
+    texts.set(text, box);
     return box;
   };
 }
