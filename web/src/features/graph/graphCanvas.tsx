@@ -102,8 +102,8 @@ export function useWorkingGraph(
   const current = useRef({ nodes, edges });
   current.current = { nodes, edges };
   const [fitRequest, setFitRequest] = useState(0);
-  const fitted = useRef(false);
-  const [fitDone, setFitDone] = useState(false);
+  const fitAsked = useRef(false);
+  const [fitted, setFitted] = useState(false);
   // Read when the request comes: a new fit (a large graph's new bounds) asks for no fit itself.
   const fitNow = useRef(fit);
   fitNow.current = fit;
@@ -114,8 +114,8 @@ export function useWorkingGraph(
       const shown = current.current;
       setNodes(withSelection(withMeasurements(nodesIn, shown.nodes), shown.nodes));
       setEdges(withSelection(edgesIn, shown.edges));
-      if (!fitted.current) {
-        fitted.current = true;
+      if (!fitAsked.current) {
+        fitAsked.current = true;
         setFitRequest((n) => n + 1);
       }
     } catch (error) {
@@ -127,9 +127,9 @@ export function useWorkingGraph(
     // Runs after the render that gave the component the handed-over nodes.
     if (fitRequest === 0) return;
     fitNow.current();
-    setFitDone(true);
+    setFitted(true);
   }, [fitRequest]);
 
   /** `fitted`: the view has been fitted (an unanimated fit is in the view's transform at once). */
-  return { nodes, edges, onNodesChange, onEdgesChange, fitted: fitDone };
+  return { nodes, edges, onNodesChange, onEdgesChange, fitted };
 }
