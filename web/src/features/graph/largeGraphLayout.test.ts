@@ -4,7 +4,7 @@ import { widthByWords } from "./largeGraphLayout";
 // A font with pair kerning, spaces included, and one contextual form that reaches across spaces:
 // an x between figures is drawn wider. Widths are in 64ths, as a shaper gives them.
 const advance = (c: string) => (c === " " ? 16 : 20 + (c.charCodeAt(0) % 7)) / 64;
-const kerning: Record<string, number> = { AV: -3, "T ": -2, " A": -1, "y.": -2, "o ": 1, "  ": 5 };
+const kerning: Record<string, number> = { AV: -3, "T ": -2, " A": -1, "y.": -2, "o ": 1, "  ": 5, "17": -3, "11": 2, " 1": -1 };
 function shaped(text: string): number {
   let width = 0;
   for (let i = 0; i < text.length; i++) {
@@ -18,6 +18,7 @@ function shaped(text: string): number {
 describe("widthByWords", () => {
   it.each([
     "Graph note 00042",
+    "Graph note 1171 of 11177",
     "AVATAR of THE Type",
     "Tea at Tom's: any. Alpha",
     "Why. Also oo A T to go",
@@ -43,7 +44,8 @@ describe("widthByWords", () => {
     const kept = new Map<string, number>();
     const once = (t: string) => kept.get(t) ?? (kept.set(t, exact(t)), kept.get(t)!);
     for (let i = 0; i < 200; i++) widthByWords(`Meeting notes about topic ${i % 10}`, once);
-    expect(measured.size).toBeLessThan(40);
+    for (let i = 0; i < 200; i++) widthByWords(`Graph note ${String(i * 7919).padStart(6, "0")}`, once);
+    expect(measured.size).toBeLessThan(150);
     expect([...measured.keys()].every((t) => t.length <= "Meeting".length)).toBe(true);
   });
 });

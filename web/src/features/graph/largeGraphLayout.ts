@@ -151,6 +151,19 @@ const BY_WORDS = (() => {
 const FIGURE_TIMES = /\d\s*[xX]\s*\d/;
 const BY_WORDS_FROM = 12;
 
+const FIGURES = /^[0-9]{3,}$/;
+
+/**
+ * A word's width from widths of whole texts: a number's from its figures' and their pairs' (a
+ * number is often the one word of a label no other label has), any other word's whole.
+ */
+function wordWidth(word: string, exact: (text: string) => number): number {
+  if (!FIGURES.test(word)) return exact(word);
+  let width = exact(word[0]);
+  for (let i = 1; i < word.length; i++) width += exact(word[i - 1] + word[i]) - exact(word[i - 1]);
+  return width;
+}
+
 /**
  * The width of `text` from widths of whole texts (`exact`, kept): for most labels its words',
  * which repeat across labels, and its spaces'. Equal to measuring the text whole for Inter.
@@ -159,12 +172,12 @@ export function widthByWords(text: string, exact: (text: string) => number): num
   if (text.length < BY_WORDS_FROM || !BY_WORDS.test(text) || FIGURE_TIMES.test(text)) return exact(text);
   const words = text.split(" ");
   const space = exact(" ");
-  let width = exact(words[0]);
+  let width = wordWidth(words[0], exact);
   for (let i = 1; i < words.length; i++) {
     const before = words[i - 1][words[i - 1].length - 1];
     const after = words[i][0];
     // The space and its kerning with the letters on either side.
-    width += exact(before + " ") - exact(before) + exact(" " + after) - exact(after) - space + exact(words[i]);
+    width += exact(before + " ") - exact(before) + exact(" " + after) - exact(after) - space + wordWidth(words[i], exact);
   }
   return width;
 }
