@@ -333,6 +333,27 @@ const drawnUnder = (box) =>
 
 const layerData = () => app.session.execute(`return { ...document.querySelector(".graph-large-layer").dataset }`);
 
+/**
+ * Presses Delete and waits for a drawing made after it that shows `done`; answers its data. A
+ * hand-over of the model meanwhile (the rebuild after a test's write, the 15 s reload) shows
+ * everything again, as on a small graph, so Delete is pressed again after a drawing without it.
+ */
+async function deleteUntil(done, what) {
+  const { session } = app;
+  const press = async () => {
+    await session.execute(`delete document.querySelector(".graph-large-layer").dataset.graphDrawn`);
+    await session.keys([{ type: "keyDown", value: "\uE017" }, { type: "keyUp", value: "\uE017" }]);
+  };
+  await press();
+  return session.waitFor(async () => {
+    const data = await layerData();
+    if (!data.graphDrawn) return false;
+    if (done(data)) return data;
+    await press();
+    return false;
+  }, 30000, what);
+}
+
 test("Delete hides the selected node's drawing and its edges, and a selected edge", async () => {
   await showGraph();
   const { session } = app;
@@ -344,10 +365,8 @@ test("Delete hides the selected node's drawing and its edges, and a selected edg
   await session.waitFor(() => session.execute(`return !!document.querySelector(arguments[0])`, [`.react-flow__node.selected[data-id="${id}"]`]), 10000, `${id} selected`);
   const box = await session.execute(`const b = document.querySelector(arguments[0]).getBoundingClientRect(); return { left: b.left, top: b.top, width: b.width, height: b.height };`, [css]);
   const drawnBefore = await drawnUnder(box);
-  await session.execute(`delete document.querySelector(".graph-large-layer").dataset.graphDrawn`);
-  await session.keys([{ type: "keyDown", value: "\uE017" }, { type: "keyUp", value: "\uE017" }]);
-  await session.waitFor(async () => (await layerData()).graphDrawn && (await layerData()).hiddenNodes === "1", 20000, "the drawing made without the node");
-  assert.ok(Number((await layerData()).hiddenEdges) >= 5, JSON.stringify(await layerData()));
+  const without = await deleteUntil((data) => data.hiddenNodes === "1", "the drawing made without the node");
+  assert.ok(Number(without.hiddenEdges) >= 5, JSON.stringify(without));
   assert.notEqual(await drawnUnder(box), drawnBefore);
   await session.waitFor(async () => !(await liftedBy(".react-flow__node")).includes(id), 10000, `${id} off the component`);
   // Its place no longer lifts it.
@@ -366,8 +385,8 @@ test("Delete hides the selected node's drawing and its edges, and a selected edg
   }
   assert.ok(edge, "an edge selected by a click on the drawing");
   const hiddenEdges = Number((await layerData()).hiddenEdges);
-  await session.keys([{ type: "keyDown", value: "\uE017" }, { type: "keyUp", value: "\uE017" }]);
-  await session.waitFor(async () => Number((await layerData()).hiddenEdges) === hiddenEdges + 1, 20000, "the edge hidden");
+  // One more hidden edge; or, where a hand-over showed everything again, that edge alone.
+  await deleteUntil((data) => Number(data.hiddenEdges) === (data.hiddenNodes === "1" ? hiddenEdges + 1 : 1), "the edge hidden");
   await session.waitFor(() => session.execute(`return !document.querySelector(".graph-plain-edges path.selected")`), 10000, "the selected edge's line gone");
   // The same click now takes another edge, or none.
   await pointer([{ type: "pointerMove", duration: 0, origin: "viewport", x: Math.round(edge.at.x), y: Math.round(edge.at.y) }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }]);
