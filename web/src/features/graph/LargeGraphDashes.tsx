@@ -115,7 +115,8 @@ export const LargeGraphDashes = memo(function LargeGraphDashes({ graph, layout, 
           Object.assign(canvas.style, { left: `${place.x}px`, top: `${place.y}px`, width: `${place.width}px`, height: `${place.height}px` });
           shownPhase = -1;
         };
-        making = { pictures: list, stop: runInFrames(makePictures(place, scale * (window.devicePixelRatio || 1), list), shown) };
+        // Made in what the drawing under them leaves of each frame: a new drawing goes first.
+        making = { pictures: list, stop: runInFrames(makePictures(place, scale * (window.devicePixelRatio || 1), list), shown, true) };
         areaZoom = scale;
         area = place;
       }
