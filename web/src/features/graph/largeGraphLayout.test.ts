@@ -30,9 +30,7 @@ describe("widthByWords", () => {
     "short",
     "日本語 と English mixed",
   ])("gives %j the width of the whole text", (text) => {
-    const measured: string[] = [];
-    const exact = (t: string) => (measured.push(t), shaped(t));
-    expect(widthByWords(text, exact)).toBe(shaped(text));
+    expect(widthByWords(text, shaped)).toBe(shaped(text));
   });
 
   it("measures repeated words once, not every label whole", () => {

@@ -199,7 +199,6 @@ export function pageMeasure(family: string, measured: MeasuredTexts = new Map())
     const known = ofFont.get(text);
     if (known) return known;
     const texts = ofFont;
-    let line = 0;
     const exact = (part: string) => {
       const kept = texts.get(part);
       if (kept) return kept.width;
@@ -210,12 +209,11 @@ export function pageMeasure(family: string, measured: MeasuredTexts = new Map())
       const height = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
       const box = { width: m.width, line: Number.isFinite(height) && height > 0 ? height : size * 1.2 };
       texts.set(part, box);
-      line = box.line;
       return box.width;
     };
     const width = widthByWords(text, exact);
-    // The line is the font's, whichever of its texts it was read from.
-    const box = { width, line: line || texts.values().next().value!.line };
+    // The line is the font's: any of its texts measured tells it.
+    const box = { width, line: texts.values().next().value!.line };
     texts.set(text, box);
     return box;
   };
