@@ -91,25 +91,4 @@ void AnswerCache::clear() {
   bytes_ = 0;
 }
 
-AnswerCache AnswerCache::holding(const DatabaseMark& mark) const {
-  AnswerCache out;
-  for (const Entry& e : entries_) {
-    if (!(e.mark == mark)) continue;
-    out.entries_.push_back(e);
-    out.bytes_ += e.answer->size();
-  }
-  return out;
-}
-
-void AnswerCache::take_over(AnswerCache answers, const DatabaseMark& mark) {
-  for (Entry& e : answers.entries_) {
-    if (entries_.size() >= kMaxEntries || bytes_ + e.answer->size() > kMaxBytes) break;
-    auto own = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& mine) { return mine.key == e.key; });
-    if (own != entries_.end()) continue;
-    e.mark = mark;
-    bytes_ += e.answer->size();
-    entries_.push_back(std::move(e));
-  }
-}
-
 }  // namespace platform

@@ -52,11 +52,6 @@ class AnswerCache {
   // The length of the answer last kept for `key`, whether it still holds or not (0: none).
   std::size_t last_size(const std::string& key) const;
   void clear();
-  // The answers that still hold at `mark`, for a connection to the same file that takes over.
-  AnswerCache holding(const DatabaseMark& mark) const;
-  // Takes over another connection's answers, which hold at `mark` in this connection's terms,
-  // for the statements it has no answer of its own for.
-  void take_over(AnswerCache answers, const DatabaseMark& mark);
 
  private:
   struct Entry {
@@ -69,8 +64,9 @@ class AnswerCache {
   Entry* current(const std::string& key, const DatabaseMark& mark);
   std::list<Entry> entries_;  // most recently used first
   std::size_t bytes_ = 0;
-  // Shared by every connection: a tag names one answer for the life of the process, also
-  // after its answer has moved to the connection that took over.
+  // Shared by every connection: a tag names one answer for the life of the process, so the
+  // tag a page holds from a connection that has closed (its file replaced) names nothing on
+  // the connection to the new file.
   static std::atomic<std::uint64_t> last_tag_;
 };
 

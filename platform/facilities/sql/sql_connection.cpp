@@ -1,11 +1,13 @@
 #include "platform/facilities/sql/sql_connection.hpp"
 
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "platform/json/json_writer.hpp"
-
-#include <cctype>
-#include <system_error>
 
 #include "platform/facilities/sql/sql_values.hpp"
 
@@ -28,7 +30,10 @@ std::string database_error(int code, const char* message) {
 Result<std::unique_ptr<SqlConnection>> SqlConnection::open(const std::filesystem::path& file) {
   using R = Result<std::unique_ptr<SqlConnection>>;
   std::error_code ec;
-  bool existed = std::filesystem::exists(file, ec);
+  // An empty file holds no database yet, so no journal mode of its own either (another program
+  // that opened the path first, to read it, leaves one behind).
+  auto size = std::filesystem::file_size(file, ec);
+  bool existed = !ec && size > 0;
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time (its pool's worker), so it takes no lock
   // of its own on every column read.
@@ -40,19 +45,72 @@ Result<std::unique_ptr<SqlConnection>> SqlConnection::open(const std::filesystem
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  std::unique_ptr<SqlConnection> conn(new SqlConnection(db));
+  std::unique_ptr<SqlConnection> conn(new SqlConnection(db, file));
+  sqlite3_progress_handler(db, kProgressSteps, &SqlConnection::progress, conn.get());
   if (auto r = conn->exec("PRAGMA foreign_keys = ON"); !r) return R::err(r.error());
   // A file that already exists keeps the journal mode it has.
   if (!existed)
     if (auto r = conn->exec("PRAGMA journal_mode = WAL"); !r) return R::err(r.error());
-  // Reading the header here makes a file that is no database fail the opening.
+  // Reading the header here makes a file that is no database fail the opening; in WAL mode it
+  // also opens the log and its index, which this connection then holds until it closes.
   if (auto r = conn->exec("PRAGMA schema_version"); !r) return R::err(r.error());
+  conn->file_ = file_identity(file);
+  conn->created_ = !existed;
+  if (const char* main = sqlite3_db_filename(db, "main"); main && *main) {
+    if (const char* wal = sqlite3_filename_wal(main); wal && *wal) conn->log_ = file_identity(wal);
+    conn->index_ = file_identity(std::string(main) + "-shm");
+  }
   return R::ok(std::move(conn));
 }
 
 SqlConnection::~SqlConnection() {
   cache_.clear();
+  int moved = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) leave_the_path();
   sqlite3_close_v2(db_);
+}
+
+void SqlConnection::leave_the_path() {
+  const char* main = sqlite3_db_filename(db_, "main");
+  if (main && *main) {
+    // Only what this connection opened is removed: a log at the path that another program
+    // brought with its file, or opened for it since, is that file's. Removed first, since a
+    // second program may open the path any moment now.
+    const char* wal = sqlite3_filename_wal(main);
+    if (wal && *wal && log_ && file_identity(wal) == log_) ::unlink(wal);
+    std::string shm = std::string(main) + "-shm";
+    if (index_ && file_identity(shm) == index_) ::unlink(shm.c_str());
+  }
+  // What the log holds goes into this connection's own file (through the descriptors it holds,
+  // so it reaches that file wherever it was moved to), never into the one at the path now.
+  sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  // SQLite's own close of a moved file neither writes the log back nor removes anything by its path.
+}
+
+int SqlConnection::progress(void* self) {
+  auto* conn = static_cast<SqlConnection*>(self);
+  auto stop_at = conn->stop_at_.load(std::memory_order_relaxed);
+  if (stop_at == std::chrono::steady_clock::time_point::max().time_since_epoch().count()) return 0;
+  return std::chrono::steady_clock::now().time_since_epoch().count() >= stop_at ? 1 : 0;
+}
+
+void SqlConnection::stop_statements_at(std::chrono::steady_clock::time_point when) {
+  stop_at_.store(when.time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+void SqlConnection::empty_log() {
+  if (!log_holds_frames_ || !sqlite3_get_autocommit(db_)) return;
+  // Without waiting: a reader elsewhere holding the log's start only puts it off to a later try.
+  sqlite3_busy_timeout(db_, 0);
+  int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  log_holds_frames_ = rc != SQLITE_OK;
+}
+
+Result<Unit> SqlConnection::reached_the_path() const {
+  auto now = file_identity(path_);
+  if (now && now == file_) return Result<Unit>::ok({});
+  return Result<Unit>::err(kReplacedWhileWriting);
 }
 
 std::string SqlConnection::last_error() const {
@@ -62,6 +120,9 @@ std::string SqlConnection::last_error() const {
 template <class OnRow, class OnDone>
 Result<Unit> SqlConnection::run(const std::string& query, const Json& values, OnRow on_row, OnDone on_done,
                                 bool& read_only) {
+  // SQLite reads a text only up to a NUL, and what followed would never be run.
+  if (std::memchr(query.data(), '\0', query.size()))
+    return Result<Unit>::err("invalid query: the statement text contains a NUL character");
   const char* start = query.c_str();
   const char* end = start + query.size();
   const char* p = start;
@@ -118,6 +179,11 @@ Result<ExecOutcome> SqlConnection::execute(const std::string& query, const Json&
   ++own_writes_;
   auto r = run(query, values, [](sqlite3_stmt*) {}, [&](std::uint64_t changed) { out.rows_affected += changed; },
                read_only);
+  if (!read_only) {
+    log_holds_frames_ = true;
+    empty_log();
+    if (auto reached = reached_the_path(); !reached) return Result<ExecOutcome>::err(reached.error());
+  }
   if (!r) return Result<ExecOutcome>::err(r.error());
   out.last_insert_id = sqlite3_last_insert_rowid(db_);
   return Result<ExecOutcome>::ok(out);
@@ -147,17 +213,6 @@ std::optional<DatabaseMark> SqlConnection::mark() {
   return DatabaseMark{*data, *schema, sqlite3_total_changes64(db_), own_writes_};
 }
 
-AnswerCache SqlConnection::answers_that_hold() {
-  auto now = sqlite3_get_autocommit(db_) ? mark() : std::nullopt;
-  return now ? answers_.holding(*now) : AnswerCache{};
-}
-
-void SqlConnection::take_over_answers(AnswerCache answers, const DatabaseMark& since) {
-  // This connection's data version moves with every commit of another connection, and its
-  // own writes move the rest of its mark.
-  if (auto now = mark(); now && *now == since) answers_.take_over(std::move(answers), *now);
-}
-
 Result<AnswerCache::Text> SqlConnection::select(const std::string& query, const Json& values) {
   auto r = select_since(query, values, 0);
   if (!r) return Result<AnswerCache::Text>::err(r.error());
@@ -180,7 +235,12 @@ Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const
   }
   bool read_only = true;
   auto rows = read_rows(query, values, read_only, expected_size, on_part);
-  if (!read_only) ++own_writes_;
+  if (!read_only) {
+    ++own_writes_;
+    log_holds_frames_ = true;
+    empty_log();
+    if (auto reached = reached_the_path(); !reached) return R::err(reached.error());
+  }
   if (!rows) return R::err(rows.error());
   SelectAnswer out{std::make_shared<const std::string>(std::move(rows).value()), 0, false};
   // Kept only when the reading changed nothing: the mark taken before still describes the file.
@@ -255,6 +315,7 @@ std::size_t SqlConnection::first_answer_room() const {
 
 Result<Unit> SqlConnection::exec(const std::string& sql) {
   ++own_writes_;
+  log_holds_frames_ = true;
   char* message = nullptr;
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
   if (rc == SQLITE_OK) return Result<Unit>::ok({});

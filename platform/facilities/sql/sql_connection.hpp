@@ -3,6 +3,8 @@
 // foreign keys on, a 5 s busy timeout, up to 100 cached prepared statements.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "platform/facilities/sql/answer_cache.hpp"
+#include "platform/facilities/sql/file_identity.hpp"
 #include "platform/facilities/sql/statement_cache.hpp"
 #include "platform/invocation.hpp"
 #include "platform/result.hpp"
@@ -37,11 +40,22 @@ class SqlConnection {
 
   // Opens (creating when missing) the file; a file created here is put in WAL mode.
   static Result<std::unique_ptr<SqlConnection>> open(const std::filesystem::path& file);
+  // Closes. When another file has taken the path meanwhile (renamed over, or none is there),
+  // the close leaves the path to it: it writes the log back only into its own file and removes
+  // its own log and index from beside the path, which a second program opening the path would
+  // otherwise read as the new file's, and nothing else.
   ~SqlConnection();
   SqlConnection(const SqlConnection&) = delete;
   SqlConnection& operator=(const SqlConnection&) = delete;
 
-  // Runs every statement of `query`, binding `values` into each.
+  // The file this connection opened, as found at the path when it opened.
+  const std::optional<FileIdentity>& file() const { return file_; }
+  // True when this opening made the file.
+  bool created() const { return created_; }
+
+  // Runs every statement of `query`, binding `values` into each. A statement that may write
+  // answers an error when the file left the path while it ran: its change did not reach the
+  // file there now.
   Result<ExecOutcome> execute(const std::string& query, const Json& values);
   // Runs every statement of `query` and answers the rows as compact JSON text:
   // a list of objects keyed by column name in result order. A read-only select
@@ -56,23 +70,29 @@ class SqlConnection {
   // Runs SQL without parameters or results (bookkeeping, migrations).
   Result<Unit> exec(const std::string& sql);
 
+  // Writes the log back into the file and empties it, outside a transaction, when a write has
+  // left frames in it (or an earlier try could not, another program reading then). Between
+  // writes the log beside the file then holds nothing: once another program renames a file over
+  // this one, a third that opens the path before this connection lets go of it finds an empty
+  // log, not this file's pages to read into the new one.
+  void empty_log();
+
   // The file's state as this connection sees it now; nothing when it cannot be read.
   std::optional<DatabaseMark> mark();
-  // The kept answers that still hold, for a connection to the same file that takes this one's
-  // place; none inside a transaction, whose changes other connections cannot see yet.
-  AnswerCache answers_that_hold();
-  // Takes over the kept answers of the connection this one replaces, taken from it after
-  // this connection saw the file at `since`: only while it still sees it so, for then no
-  // change was committed in between and they hold here too. Without them, the first answer
-  // of every statement here would read and send all its rows again, though nothing changed.
-  void take_over_answers(AnswerCache answers, const DatabaseMark& since);
+  // Statements running at `when` or later are stopped then (interrupted).
+  void stop_statements_at(std::chrono::steady_clock::time_point when);
 
   sqlite3* handle() const { return db_; }
   // The database's error text for the last failure on this connection.
   std::string last_error() const;
 
  private:
-  explicit SqlConnection(sqlite3* db) : db_(db), cache_(kStatementCacheSize) {}
+  SqlConnection(sqlite3* db, std::filesystem::path path) : db_(db), path_(std::move(path)), cache_(kStatementCacheSize) {}
+  // The changes of a statement that may have written, checked against the file at the path.
+  Result<Unit> reached_the_path() const;
+  // Removes this connection's own log and index from beside a path another file has taken.
+  void leave_the_path();
+  static int progress(void* self);
   // Calls `on_row` for each row of each statement of `query`; `read_only` is
   // cleared when any of them may write.
   template <class OnRow, class OnDone>
@@ -89,12 +109,23 @@ class SqlConnection {
   std::optional<std::int64_t> pragma_number(const std::string& pragma);
 
   sqlite3* db_;  // owned: closed by the destructor
+  const std::filesystem::path path_;  // as the caller named it (it may be a link)
+  std::optional<FileIdentity> file_;
+  bool created_ = false;
+  // The log and index this connection opened beside its file (the file's link target, if any).
+  std::optional<FileIdentity> log_, index_;
+  static constexpr int kProgressSteps = 10000;  // virtual machine steps between looks at the clock
+  std::atomic<std::chrono::steady_clock::rep> stop_at_{std::chrono::steady_clock::time_point::max().time_since_epoch().count()};
   StatementCache cache_;
   AnswerCache answers_;
   std::uint64_t own_writes_ = 0;
+  bool log_holds_frames_ = false;
 };
 
 // "error returned from database: (code: N) message"
 std::string database_error(int code, const char* message);
+// The failure of a write whose file another program replaced while it ran.
+inline constexpr const char* kReplacedWhileWriting =
+    "the database file was replaced by another program while this statement ran; its changes are not in the file now at its place";
 
 }  // namespace platform

@@ -15,30 +15,37 @@
 
 namespace platform {
 
-struct SqlFacility::State {
-  std::mutex pending_mutex;  // held while a file is opened and its migration list applied
+struct SqlFacility::State : std::enable_shared_from_this<SqlFacility::State> {
+  // Held while a file is opened and its migration list applied.
+  std::mutex opening_mutex;
   std::map<std::string, std::vector<Migration>> pending;
-  // The lists already taken: a file made anew under the same address (the old one deleted)
-  // gets its tables again.
-  std::map<std::string, std::vector<Migration>> taken;
+  // The lists already taken, each with the file it was last applied to: another file that comes
+  // to the address (a restore, a file made anew after a delete) is brought up to date as at start.
+  struct Taken {
+    std::vector<Migration> migrations;
+    std::optional<FileIdentity> applied_to;
+  };
+  std::map<std::string, Taken> taken;
 
   std::mutex registry_mutex;
   std::map<std::string, std::shared_ptr<SqlPool>> registry;
 
   // The file an address names, or the error text.
   Result<std::filesystem::path> locate(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
-  // Closes the open pool of `url` when `found` is not the file it opened: it must not hand its
-  // answers on, and its log must be written back and gone before a connection to the new file
-  // opens, since both would take the log and its index by the same path. Statements sent while
-  // it closes are refused as not loaded.
-  void retire_other_file(const std::string& url, const std::optional<FileIdentity>& found);
-  // The whole opening; answers the pool it replaced (or none), still to be closed.
-  Result<std::shared_ptr<SqlPool>> open(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
+  // A connection to the file at the address now, with its migrations applied as at start.
+  // `another_file`: a pool follows its path to a file that replaced the one it had.
+  Result<std::unique_ptr<SqlConnection>> connect(const std::string& url,
+                                                 const std::optional<std::filesystem::path>& config_dir,
+                                                 bool another_file);
+  // The address's pool, made with its first connection when it has none.
+  Result<std::shared_ptr<SqlPool>> pool_for(const std::string& url, const std::optional<std::filesystem::path>& config_dir);
 };
 
 namespace {
 
 std::string not_loaded(const std::string& db) { return "database " + db + " not loaded"; }
+
+constexpr std::chrono::milliseconds kExitGrace{500};
 
 std::uint64_t parse_tag(const std::string& text) {
   std::uint64_t tag = 0;
@@ -69,64 +76,53 @@ Result<std::filesystem::path> SqlFacility::State::locate(const std::string& url,
   return R::ok(*config_dir / name);
 }
 
-void SqlFacility::State::retire_other_file(const std::string& url, const std::optional<FileIdentity>& found) {
-  std::shared_ptr<SqlPool> old;
-  {
-    std::lock_guard lock(registry_mutex);
-    auto it = registry.find(url);
-    if (it == registry.end() || (found && it->second->file() == found)) return;
-    old = std::move(it->second);
-    registry.erase(it);
+Result<std::unique_ptr<SqlConnection>> SqlFacility::State::connect(
+    const std::string& url, const std::optional<std::filesystem::path>& config_dir, bool another_file) {
+  using R = Result<std::unique_ptr<SqlConnection>>;
+  // One opening at a time: two first openings of a new file race on switching it to WAL, and
+  // the loser's upgrade of its lock is refused at once as busy.
+  std::lock_guard lock(opening_mutex);
+  auto file = locate(url, config_dir);
+  if (!file) return R::err(file.error());
+  auto connected = SqlConnection::open(file.value());
+  if (!connected) return R::err(connected.error());
+  auto connection = std::move(connected).value();
+  if (auto it = pending.find(url); it != pending.end()) {
+    // Taken, also when applying fails: tried again at the next start.
+    taken[url] = Taken{std::move(it->second), connection->file()};
+    pending.erase(it);
+    if (auto r = apply_migrations(*connection, taken[url].migrations); !r) return R::err(r.error());
+  } else if (auto again = taken.find(url);
+             again != taken.end() &&
+             (another_file || connection->created() || again->second.applied_to != connection->file())) {
+    // A file made here may have the number of one deleted before: its identity proves nothing.
+    if (auto r = apply_migrations(*connection, again->second.migrations); !r) return R::err(r.error());
+    again->second.applied_to = connection->file();
   }
-  old->retire();
+  connection->empty_log();
+  return R::ok(std::move(connection));
 }
 
-Result<std::shared_ptr<SqlPool>> SqlFacility::State::open(const std::string& url,
-                                                          const std::optional<std::filesystem::path>& config_dir) {
+Result<std::shared_ptr<SqlPool>> SqlFacility::State::pool_for(const std::string& url,
+                                                              const std::optional<std::filesystem::path>& config_dir) {
   using R = Result<std::shared_ptr<SqlPool>>;
-  std::unique_ptr<SqlConnection> connection;
-  std::optional<FileIdentity> identity;
-  {
-    // One opening at a time: two first openings of a new file race on switching it to WAL, and
-    // the loser's upgrade of its lock is refused at once as busy.
-    std::lock_guard lock(pending_mutex);
-    auto file = locate(url, config_dir);
-    if (!file) return R::err(file.error());
-    auto found = file_identity(file.value());
-    retire_other_file(url, found);
-    auto connected = SqlConnection::open(file.value());
-    if (!connected) return R::err(connected.error());
-    connection = std::move(connected).value();
-    identity = file_identity(file.value());
-    if (auto it = pending.find(url); it != pending.end()) {
-      std::vector<Migration>& migrations = taken[url] = std::move(it->second);
-      pending.erase(it);  // taken, also when applying fails: tried again at the next start
-      if (auto r = apply_migrations(*connection, migrations); !r) return R::err(r.error());
-    } else if (auto again = taken.find(url); again != taken.end() && !found) {
-      if (auto r = apply_migrations(*connection, again->second); !r) return R::err(r.error());
-    }
-  }
-  auto since = connection->mark();
-  auto pool = std::make_shared<SqlPool>(std::move(connection), identity);
-  std::shared_ptr<SqlPool> old;
   {
     std::lock_guard lock(registry_mutex);
-    auto& slot = registry[url];
-    // The pool being replaced knows answers that the new one would otherwise read and send
-    // again: once the work already sent to it has run, it hands over those that still hold,
-    // and the new pool takes them before any statement of its own (so these also wait for
-    // the statements sent before the reopening). Only a pool on the same file is still here.
-    if (slot && since && slot->file() == identity) {
-      auto handed = std::make_shared<std::promise<AnswerCache>>();
-      std::shared_future<AnswerCache> answers = handed->get_future().share();
-      if (!slot->post([handed](SqlConnection& conn) { handed->set_value(conn.answers_that_hold()); }))
-        handed->set_value(AnswerCache{});
-      pool->post([answers, since = *since](SqlConnection& taker) { taker.take_over_answers(answers.get(), since); });
-    }
-    old = std::move(slot);
-    slot = std::move(pool);
+    if (auto it = registry.find(url); it != registry.end()) return R::ok(it->second);
   }
-  return R::ok(std::move(old));
+  auto file = locate(url, config_dir);
+  if (!file) return R::err(file.error());
+  auto first = connect(url, config_dir, false);
+  if (!first) return R::err(first.error());
+  std::weak_ptr<State> self = weak_from_this();
+  auto pool = std::make_shared<SqlPool>(file.value(), std::move(first).value(), [self, url, config_dir] {
+    auto state = self.lock();
+    if (!state) return Result<std::unique_ptr<SqlConnection>>::err(not_loaded(url));
+    return state->connect(url, config_dir, true);
+  });
+  std::lock_guard lock(registry_mutex);
+  // Two first openings at once: the one registered first is kept, the other's connection closes.
+  return R::ok(registry.emplace(url, pool).first->second);
 }
 
 SqlFacility::SqlFacility(std::map<std::string, std::vector<Migration>> pending) : state_(std::make_shared<State>()) {
@@ -158,11 +154,29 @@ void SqlFacility::load(Invocation& call) {
   if (!db) return call.respond.reject(db.error());
   auto config_dir = host_->app_config_dir();
   host_->runtime().spawn([state = state_, url = db.value(), config_dir, respond = call.respond] {
-    auto r = state->open(url, config_dir);
-    if (!r) return respond.reject(r.error());
+    auto pool = state->pool_for(url, config_dir);
+    if (!pool) return respond.reject(pool.error());
+    // A page that loads again has left no transaction of its own open: one still open would
+    // hold the file's write lock for good.
+    auto end_transaction = [](SqlConnection& conn) {
+      if (!sqlite3_get_autocommit(conn.handle())) (void)conn.exec("ROLLBACK");
+    };
+    if (pool.value()->at_path()) {
+      if (!pool.value()->post(end_transaction, [](const std::string&) {})) return respond.reject(not_loaded(url));
+      return respond.resolve(Json(url));
+    }
+    // Another file at the path, or none: the load answers once it is opened (or why not).
+    auto opened = std::make_shared<std::promise<std::optional<std::string>>>();
+    auto done = opened->get_future();
+    bool queued = pool.value()->post(
+        [opened, end_transaction](SqlConnection& conn) {
+          end_transaction(conn);
+          opened->set_value(std::nullopt);
+        },
+        [opened](const std::string& error) { opened->set_value(error); });
+    if (!queued) return respond.reject(not_loaded(url));
+    if (auto error = done.get()) return respond.reject(*error);
     respond.resolve(Json(url));
-    // The replaced pool closes once the work already sent to it has ended.
-    if (auto old = std::move(r).value()) old->close();
   });
 }
 
@@ -200,10 +214,12 @@ void SqlFacility::run_statement(const std::string& command, Invocation& call) {
       respond.resolve(Json::array({out.value().rows_affected, out.value().last_insert_id}));
     }
   };
-  // Looked up and queued under the registry lock: a pool being replaced still runs what it was given.
+  auto refuse = [respond = call.respond](const std::string& error) { respond.reject(error); };
+  // Looked up and queued under the registry lock: a pool being closed still runs what it was given.
   std::lock_guard lock(state_->registry_mutex);
   auto it = state_->registry.find(db.value());
-  if (it == state_->registry.end() || !it->second->post(std::move(work))) call.respond.reject(not_loaded(db.value()));
+  if (it == state_->registry.end() || !it->second->post(std::move(work), std::move(refuse)))
+    call.respond.reject(not_loaded(db.value()));
 }
 
 void SqlFacility::close(Invocation& call) {
@@ -236,6 +252,9 @@ void SqlFacility::on_exit() {
     std::lock_guard lock(state_->registry_mutex);
     pools.swap(state_->registry);
   }
+  // The window has closed: work already sent still runs, but a statement still running a
+  // moment later is stopped rather than keeping an invisible process alive until it ends.
+  for (auto& [url, pool] : pools) pool->stop_statements_after(kExitGrace);
   for (auto& [url, pool] : pools) pool->close();
 }
 

@@ -1,11 +1,18 @@
 #pragma once
-// An open database: its connection and the worker thread that runs all of its work in order.
+// An open database address: the connection to the file now at its path, and the worker thread
+// that runs all of its work in order. The connection follows the path: before each job, and
+// every kFollowInterval while idle, the pool looks at which file the path names, and when another
+// program has put another file there (renamed over, deleted, a link retargeted) it closes the
+// connection to the replaced file before it opens the new one, as at a first opening.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/facilities/sql/file_identity.hpp"
@@ -15,29 +22,48 @@ namespace platform {
 
 class SqlPool {
  public:
-  // `file`: the file the connection opened, as it was found at the opening.
-  SqlPool(std::unique_ptr<SqlConnection> connection, std::optional<FileIdentity> file);
+  using Work = std::function<void(SqlConnection&)>;
+  using Refusal = std::function<void(const std::string& error)>;
+  // An opening as at start (migrations included) of the file now at the path.
+  using Connect = std::function<Result<std::unique_ptr<SqlConnection>>()>;
+  static constexpr std::chrono::milliseconds kFollowInterval{250};
+
+  SqlPool(std::filesystem::path path, std::unique_ptr<SqlConnection> first, Connect connect);
   ~SqlPool();  // closes
   SqlPool(const SqlPool&) = delete;
   SqlPool& operator=(const SqlPool&) = delete;
 
-  // Queues `work` for the worker thread. False once the pool is closing.
-  bool post(std::function<void(SqlConnection&)> work);
+  // Queues `work` for the worker thread; `refuse` answers instead when there is no connection to
+  // the file at the path (its opening failed). False once the pool is closing.
+  bool post(Work work, Refusal refuse);
+  // True while the connection is open on the file the path names now.
+  bool at_path() const;
+  // From now on, statements still running after `grace` are stopped (the program is ending).
+  void stop_statements_after(std::chrono::milliseconds grace);
   // Lets queued work finish, then closes the connection. Blocks until then;
   // never call it from the pool's own work.
   void close();
-  // As `close`, writing the log back into the file first, so that none is left at its path.
-  void retire();
-  const std::optional<FileIdentity>& file() const { return file_; }
 
  private:
+  struct Job {
+    Work work;
+    Refusal refuse;
+  };
   void work_loop();
+  // Makes the connection the one to the file at the path, retiring the old one first.
+  // `for_job`: a job waits for it.
+  void follow(bool for_job);
 
+  const std::filesystem::path path_;
+  const Connect connect_;
+  // Only the worker changes these; `mutex_` guards them for the readers on other threads.
   std::unique_ptr<SqlConnection> connection_;
-  const std::optional<FileIdentity> file_;
-  std::mutex mutex_;
+  std::optional<FileIdentity> file_;     // the file connection_ opened, or the one whose opening failed
+  std::string failure_;                  // why there is no connection
+  std::optional<std::chrono::steady_clock::time_point> stop_at_;
+  mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::function<void(SqlConnection&)>> queue_;
+  std::deque<Job> queue_;
   bool closing_ = false;
   std::thread worker_;
 };

@@ -295,8 +295,10 @@ TEST_F(SqlOpening, AReopeningOfAnotherFileKeepsNothing) {
     if (deleted) {
       std::filesystem::remove(file());
     } else {
+      // A copy made by another program: the same migrations, other rows.
       auto other = xdg_.config_dir() / "other.db";
-      ASSERT_EQ(RawDb(other).exec("CREATE TABLE a (x TEXT); INSERT INTO a VALUES ('new')"), "");
+      ASSERT_EQ(RawDb(file()).exec("VACUUM INTO '" + other.string() + "'"), "");
+      ASSERT_EQ(RawDb(other).exec("DELETE FROM a; INSERT INTO a VALUES ('new')"), "");
       std::filesystem::rename(other, file());
     }
     ASSERT_TRUE(call(*sql, "load", {{"db", kUrl}}).ok);
@@ -310,39 +312,6 @@ TEST_F(SqlOpening, AReopeningOfAnotherFileKeepsNothing) {
     EXPECT_EQ(db.scalar("SELECT group_concat(x) FROM (SELECT x FROM a ORDER BY x)"), deleted ? "written" : "new,written");
     if (deleted) {
       EXPECT_EQ(db.scalar("SELECT group_concat(version) FROM _schema_migrations"), "1,2");
-    }
-  }
-}
-
-// Answers handed over from the replaced connection were true when it handed them; a commit
-// that reached the file after the new connection opened makes them untrue there.
-TEST_F(SqlOpening, HandedOverAnswersAreRefusedAfterAChangeSinceTheOpening) {
-  const std::string query = "SELECT x FROM a ORDER BY x";
-  for (bool changed : {false, true}) {
-    SCOPED_TRACE(changed ? "a commit between" : "nothing between");
-    std::filesystem::remove_all(xdg_.config_dir());
-    std::filesystem::create_directories(xdg_.config_dir());
-    auto replaced = platform::SqlConnection::open(file());
-    ASSERT_TRUE(replaced) << replaced.error();
-    ASSERT_TRUE(replaced.value()->exec("CREATE TABLE a (x TEXT); INSERT INTO a VALUES ('one')"));
-    auto first = replaced.value()->select_since(query, Json::array(), 0);
-    ASSERT_TRUE(first);
-    std::uint64_t tag = first.value().tag;
-    ASSERT_NE(tag, 0u);
-    auto taker = platform::SqlConnection::open(file());
-    ASSERT_TRUE(taker) << taker.error();
-    auto since = taker.value()->mark();
-    ASSERT_TRUE(since);
-    auto handed = replaced.value()->answers_that_hold();
-    if (changed) {
-      ASSERT_EQ(RawDb(file()).exec("INSERT INTO a VALUES ('two')"), "");
-    }
-    taker.value()->take_over_answers(std::move(handed), *since);
-    auto again = taker.value()->select_since(query, Json::array(), tag);
-    ASSERT_TRUE(again) << again.error();
-    EXPECT_EQ(again.value().unchanged, !changed);
-    if (changed) {
-      EXPECT_EQ(*again.value().text, R"([{"x":"one"},{"x":"two"}])");
     }
   }
 }
