@@ -19,6 +19,11 @@ Result<Unit> write_file_atomically(const std::filesystem::path& path, std::strin
 // True for a name this helper gives its temporary copies.
 bool is_temporary_copy_name(std::string_view file_name);
 
+// For an orderly exit that does not wait for background writes: deletes the temporary
+// copies of the writes still running, and every later write fails, so none outlives the
+// process. Answers how many went.
+std::size_t abandon_writes_in_flight();
+
 // Deletes the temporary copies left in `dir` by an interrupted write (a kill),
 // leaving those of writes still running in this process. Answers how many went.
 std::size_t remove_stale_temporary_copies(const std::filesystem::path& dir);

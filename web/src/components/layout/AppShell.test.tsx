@@ -217,3 +217,16 @@ describe("picture capture", () => {
     expect(document.querySelector('[role="alert"]')?.textContent ?? null).toBe(alert);
   });
 });
+
+describe("downloads", () => {
+  it.each([
+    ["download-finished", { path: "/home/u/Downloads/writing (1).md" }, "success", "Saved to /home/u/Downloads/writing (1).md"],
+    ["download-failed", { name: "writing.md", error: "Permission denied (os error 13)" }, "error", "Download failed: Permission denied (os error 13)"],
+  ])("%s shows where the download went, or why it did not", async (event, payload, kind, text) => {
+    await mountShell();
+    await waitUntil(() => native.callsOf("plugin:event|listen").some((c) => c.args.event === event), "the listener");
+    await act(async () => native.emitToPage(event, payload));
+    expect(toast()?.dataset.kind).toBe(kind);
+    expect(toast()?.textContent).toBe(text);
+  });
+});
