@@ -44,11 +44,26 @@ test("two exports from the Writing Pad land in the next free names; files alread
     assert.equal(fileText(path.join(downloads, "writing (1).md")), "an older export");
     assert.deepEqual(fs.readdirSync(downloads).sort(), ["writing (1).md", "writing (2).md", "writing (3).md", "writing.md"]);
 
-    // How the toast looks, in both themes.
+    // A name from the page with folder parts and a leading dot lands as a plain, visible name.
+    await session.execute(`const link = document.createElement("a");
+      link.href = URL.createObjectURL(new Blob(["sneaky"], { type: "text/plain" }));
+      link.download = "../.evil/.profile";
+      link.click();`);
+    const plain = await session.waitFor(() => fs.readdirSync(downloads).find((n) => !n.startsWith("writing")), 0, "the plainly named download");
+    assert.equal(plain, "profile");
+    await session.waitFor(() => fileText(path.join(downloads, plain)) === "sneaky", 0, "its bytes");
+    assert.deepEqual(fs.readdirSync(dirs.home).filter((n) => n.includes("evil")), []);
+
+    // How the toast looks, in both themes: one toast alone, fully shown.
+    const toasts = `return [...document.querySelectorAll('[data-testid="toast"]')].map((t) => [t.textContent, getComputedStyle(t).opacity])`;
     for (const theme of ["dark", "light"]) {
       await session.execute("document.documentElement.classList.toggle('light', arguments[0] === 'light')", [theme]);
+      await session.waitFor(async () => (await session.execute(toasts)).length === 0, 0, "no toast");
       await session.click(await session.findByText("Export MD", "button"));
-      await session.waitFor(() => session.execute(`return document.querySelector('[data-testid="toast"]')?.textContent.startsWith("Saved to ") ?? false`), 0, "the toast");
+      await session.waitFor(async () => {
+        const shown = await session.execute(toasts);
+        return shown.length === 1 && shown[0][0].startsWith("Saved to ") && shown[0][1] === "1";
+      }, 0, "the toast shown alone");
       await waitStill(session);
       await saveScreenshot(session, `download-toast-${theme}`);
     }
@@ -71,14 +86,17 @@ test("without a download folder set, a download goes to the home folder, next to
   }
 });
 
-/** Loads settings.json through the store, sets a key and saves: answers the save's answer. */
+/**
+ * Loads settings.json through the store, sets a key of its own (the page's settings are the
+ * page's to write) and saves: answers the save's answer and the value the store then holds.
+ */
 async function saveSettings(session, value) {
   const rid = (await session.invoke("plugin:store|load", { path: "settings.json" })).value;
   assert.equal(typeof rid, "number");
-  assert.equal((await session.invoke("plugin:store|set", { rid, key: "settings", value })).ok, true);
+  assert.equal((await session.invoke("plugin:store|set", { rid, key: "probe", value })).ok, true);
   const saved = await session.invoke("plugin:store|save", { rid });
-  const kept = await session.invoke("plugin:store|get", { rid, key: "settings" });
-  return { saved, kept: kept.value };
+  const kept = await session.invoke("plugin:store|get", { rid, key: "probe" });
+  return { saved, kept: kept.value?.[0] };
 }
 
 test("a settings.json linked to a FIFO or a device node fails to save with the error; link and target stay", async () => {
@@ -134,7 +152,7 @@ test("a 0600 settings.json is 0600 after a save and after the save at exit", asy
     const { saved } = await saveSettings(app.session, { theme: "light" });
     assert.deepEqual(saved, { ok: true, value: null });
     assert.equal(fs.statSync(file).mode & 0o7777, 0o600);
-    assert.equal(JSON.parse(fs.readFileSync(file, "utf8")).settings.theme, "light");
+    assert.deepEqual(JSON.parse(fs.readFileSync(file, "utf8")).probe, { theme: "light" });
   } finally {
     await app.close();
   }
