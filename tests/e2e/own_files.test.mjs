@@ -11,12 +11,29 @@ import { closeWindowNamed, launchApp, makeHome, running, saveScreenshot, waitUnt
 import { waitShown, waitStill, waitToast } from "./lib/ui.mjs";
 
 const TEMPORARY = /^\..+\.tmp-[A-Za-z0-9]{6}$/;
+// The toasts on screen, each with its text and opacity.
+const TOASTS = `return [...document.querySelectorAll('[data-testid="toast"]')].map((t) => [t.textContent, getComputedStyle(t).opacity])`;
 
 async function exportTwice(session) {
   await session.click(await session.find('[data-testid="nav-write"]'));
   const area = await waitShown(session, 'textarea[aria-label="Writing"]');
   await session.type(area, "Exported twice");
   for (let i = 0; i < 2; i++) await session.click(await session.findByText("Export MD", "button"));
+}
+
+/** One more export, its toast alone and fully shown, in a picture for each theme. */
+async function shootToast(session, opening, name) {
+  for (const theme of ["dark", "light"]) {
+    await session.execute("document.documentElement.classList.toggle('light', arguments[0] === 'light')", [theme]);
+    await session.waitFor(async () => (await session.execute(TOASTS)).length === 0, 0, "no toast");
+    await session.click(await session.findByText("Export MD", "button"));
+    await session.waitFor(async () => {
+      const shown = await session.execute(TOASTS);
+      return shown.length === 1 && shown[0][0].startsWith(opening) && shown[0][1] === "1";
+    }, 0, "the toast shown alone");
+    await waitStill(session);
+    await saveScreenshot(session, `${name}-${theme}`);
+  }
 }
 
 const fileText = (file) => (fs.existsSync(file) ? fs.readFileSync(file, "utf8") : null);
@@ -54,19 +71,7 @@ test("two exports from the Writing Pad land in the next free names; files alread
     await session.waitFor(() => fileText(path.join(downloads, plain)) === "sneaky", 0, "its bytes");
     assert.deepEqual(fs.readdirSync(dirs.home).filter((n) => n.includes("evil")), []);
 
-    // How the toast looks, in both themes: one toast alone, fully shown.
-    const toasts = `return [...document.querySelectorAll('[data-testid="toast"]')].map((t) => [t.textContent, getComputedStyle(t).opacity])`;
-    for (const theme of ["dark", "light"]) {
-      await session.execute("document.documentElement.classList.toggle('light', arguments[0] === 'light')", [theme]);
-      await session.waitFor(async () => (await session.execute(toasts)).length === 0, 0, "no toast");
-      await session.click(await session.findByText("Export MD", "button"));
-      await session.waitFor(async () => {
-        const shown = await session.execute(toasts);
-        return shown.length === 1 && shown[0][0].startsWith("Saved to ") && shown[0][1] === "1";
-      }, 0, "the toast shown alone");
-      await waitStill(session);
-      await saveScreenshot(session, `download-toast-${theme}`);
-    }
+    await shootToast(session, "Saved to ", "download-toast");
   } finally {
     await app.close();
   }
@@ -81,6 +86,26 @@ test("without a download folder set, a download goes to the home folder, next to
     for (const name of ["writing (1).md", "writing (2).md"])
       await app.session.waitFor(() => fileText(path.join(dirs.home, name)) === "# Untitled\n\nExported twice", 0, name);
     assert.equal(fileText(path.join(dirs.home, "writing.md")), "my own writing");
+  } finally {
+    await app.close();
+  }
+});
+
+test("a download that cannot be placed says why in a toast and leaves nothing behind", async () => {
+  const dirs = makeHome("qv-own-files-failed-");
+  fs.mkdirSync(path.join(dirs.home, ".config"), { recursive: true });
+  // The download folder named is a file: no download can go into it.
+  fs.writeFileSync(path.join(dirs.home, ".config", "user-dirs.dirs"), 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n');
+  fs.writeFileSync(path.join(dirs.home, "Downloads"), "not a folder");
+  const app = await launchApp({ dirs });
+  const { session } = app;
+  try {
+    await exportTwice(session);
+    for (let i = 0; i < 2; i++)
+      assert.equal(await waitToast(session, "Download failed: Not a directory (os error 20)"), "error");
+    await shootToast(session, "Download failed: ", "download-failed-toast");
+    assert.equal(fileText(path.join(dirs.home, "Downloads")), "not a folder");
+    assert.deepEqual(fs.readdirSync(dirs.home).filter((n) => n.startsWith("writing")), []);
   } finally {
     await app.close();
   }
