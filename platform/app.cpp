@@ -9,7 +9,9 @@
 #include <map>
 
 #include "platform/answer_file.hpp"
+#include "platform/atomic_file.hpp"
 #include "platform/close_request.hpp"
+#include "platform/downloads.hpp"
 #include "platform/memory_settings.hpp"
 #include "platform/facilities/app_info/app_info_facility.hpp"
 #include "platform/facilities/event/event_facility.hpp"
@@ -100,6 +102,8 @@ struct AppBuilder::State final : FacilityHost {
     // One page from memory: no page or resource caches beyond what it is showing.
     webkit_web_context_set_cache_model(web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_app_scheme(web_context.get(), context.names, *context.assets);
+    save_downloads_under_free_names(web_context.get(),
+                                    [this](const std::string& event, const Json& payload) { events->emit(event, payload); });
     // Large answers reach the page through a module in its web process, when it is there.
     if (auto dir = answer_taker_dir()) {
       webkit_web_context_set_web_extensions_directory(web_context.get(), dir->c_str());
@@ -219,8 +223,9 @@ void AppBuilder::run(AppContext context, LaunchOptions options) {
   gtk_main();
 
   // On the way out every facility writes or closes what it holds; pending
-  // background work dies with the process.
+  // background work dies with the process, and the copies of the writes it cut short with it.
   for (auto& f : s.facilities) f->on_exit();
+  abandon_writes_in_flight();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(0);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -31,6 +32,7 @@ const mode_t kUmask = [] {
 struct InFlight {
   std::mutex mutex;
   std::set<std::string> paths;
+  bool abandoned = false;  // the process is ending: no write starts any more
 };
 InFlight& in_flight() {
   static InFlight registry;
@@ -44,6 +46,10 @@ class TemporaryCopy {
       : name_((path.parent_path() / ("." + path.filename().string() + std::string(kTempMark) + "XXXXXX")).string()) {
     // Made and marked under the cleanup's lock, so a cleanup never sees it unmarked.
     std::lock_guard lock(in_flight().mutex);
+    if (in_flight().abandoned) {
+      error = ECANCELED;
+      return;
+    }
     fd = mkstemp(name_.data());
     if (fd >= 0) in_flight().paths.insert(name_);
     else error = errno;
@@ -88,6 +94,27 @@ Followed follow_links(std::filesystem::path path) {
   return {path, ELOOP};
 }
 
+// A new file is as private as its folder: in a folder only its owner may enter, the
+// umask's default without the group's and others' bits; elsewhere the umask's default.
+mode_t new_file_mode(const std::filesystem::path& dir) {
+  const mode_t usual = 0666 & ~kUmask;
+  struct stat st {};
+  const char* folder = dir.empty() ? "." : dir.c_str();
+  if (::stat(folder, &st) == 0 && (st.st_mode & 077) == 0) return usual & 0600;
+  return usual;
+}
+
+// What a write would replace at `path`: nothing, or a regular file's status. Only a regular
+// file is ever replaced: a rename over a FIFO, a device or a socket would destroy it (a link
+// to /dev/null, written as root, would replace /dev/null).
+Result<std::optional<struct stat>> inspect_target(const std::filesystem::path& path) {
+  using R = Result<std::optional<struct stat>>;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? R::ok(std::nullopt) : R::err(os_error(errno));
+  if (!S_ISREG(st.st_mode)) return R::err(path.string() + " is not a regular file");
+  return R::ok(st);
+}
+
 }  // namespace
 
 bool is_temporary_copy_name(std::string_view name) {
@@ -97,6 +124,16 @@ bool is_temporary_copy_name(std::string_view name) {
   for (char c : name.substr(name.size() - kTempSuffix))
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   return true;
+}
+
+std::size_t abandon_writes_in_flight() {
+  std::lock_guard lock(in_flight().mutex);
+  in_flight().abandoned = true;
+  std::size_t removed = 0;
+  // A write that renames its copy meanwhile finds it gone, or has put it in place: never half.
+  for (const std::string& name : in_flight().paths)
+    if (::unlink(name.c_str()) == 0) ++removed;
+  return removed;
 }
 
 std::size_t remove_stale_temporary_copies(const std::filesystem::path& dir) {
@@ -117,18 +154,33 @@ Result<Unit> write_file_atomically(const std::filesystem::path& named, std::stri
   const Followed followed = follow_links(named);
   if (followed.error) return Result<Unit>::err(os_error(followed.error));
   const std::filesystem::path& path = followed.path;
+  // Looked at before the copy is made (none lands beside a device in /dev) and again just
+  // before the rename, which takes the mode and group of what it replaces.
+  auto target = inspect_target(path);
+  if (!target) return Result<Unit>::err(target.error());
   TemporaryCopy tmp(path);
   if (tmp.fd < 0) return Result<Unit>::err(os_error(tmp.error));
   const int fd = tmp.fd;
-  auto fail = [&](int code) {
+  auto fail = [&](std::string why) {
     ::close(fd);
     ::unlink(tmp.name());
-    return Result<Unit>::err(os_error(code));
+    return Result<Unit>::err(std::move(why));
   };
-  if (int error = write_all(fd, bytes)) return fail(error);
-  // mkstemp creates 0600; give the file the usual mode a plain create would.
-  ::fchmod(fd, 0666 & ~kUmask);
-  if (::fsync(fd) != 0) return fail(errno);
+  if (int error = write_all(fd, bytes)) return fail(os_error(error));
+  target = inspect_target(path);
+  if (!target) return fail(target.error());
+  if (const auto& old = target.value()) {
+    // The group first: a change of group may clear mode bits.
+    if (::fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0) {
+      // A group the process may not set: the file keeps the process's own.
+    }
+    // Without the set-id bits: the new file's owner is this process, maybe not the old one's.
+    ::fchmod(fd, old->st_mode & 0777);
+  } else {
+    // mkstemp creates 0600; a new file takes the mode a plain create would give it here.
+    ::fchmod(fd, new_file_mode(path.parent_path()));
+  }
+  if (::fsync(fd) != 0) return fail(os_error(errno));
   if (::close(fd) != 0) {
     int code = errno;
     ::unlink(tmp.name());

@@ -145,7 +145,8 @@ TEST_F(ExportTest, AFailedWriteLeavesNoFileBehind) {
   auto r = export_notes("markdown", kNotes);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().rfind("Failed to write export file: ", 0), 0u) << r.error();
-  EXPECT_NE(r.error().find(" (os error "), std::string::npos);
+  // Nothing but a regular file is replaced: a folder in the way is named.
+  EXPECT_TRUE(r.error().ends_with(".md is not a regular file")) << r.error();
   for (const auto& p : files_in(exports())) EXPECT_TRUE(fs::is_directory(p)) << p;
 }
 

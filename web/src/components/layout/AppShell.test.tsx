@@ -217,3 +217,24 @@ describe("picture capture", () => {
     expect(document.querySelector('[role="alert"]')?.textContent ?? null).toBe(alert);
   });
 });
+
+describe("downloads", () => {
+  it.each([
+    ["download-finished", { path: "/home/u/Downloads/writing (1).md" }, "success", "Saved to /home/u/Downloads/writing (1).md"],
+    ["download-failed", { name: "writing.md", error: "Permission denied (os error 13)" }, "error", "Download failed: Permission denied (os error 13)"],
+  ])("%s shows where the download went, or why it did not", async (event, payload, kind, text) => {
+    await mountShell();
+    await waitUntil(() => native.callsOf("plugin:event|listen").some((c) => c.args.event === event), "the listener");
+    // Recorded as it appears: on a busy machine the toast may be gone again before a look.
+    const shown: [string | undefined, string | null][] = [];
+    const recorder = new MutationObserver(() => {
+      const t = toast();
+      if (t) shown.push([t.dataset.kind, t.textContent]);
+    });
+    recorder.observe(document.body, { childList: true, subtree: true, characterData: true });
+    await act(async () => native.emitToPage(event, payload));
+    await waitUntil(() => shown.length > 0, "the toast");
+    recorder.disconnect();
+    expect(shown[0]).toEqual([kind, text]);
+  });
+});

@@ -15,6 +15,7 @@ import { renderView } from "./renderView";
 import { ViewStage } from "./ViewStage";
 import { loadNotesWithWelcome } from "./welcomeNote";
 import { requestSearchFocus } from "@/features/search/searchFocus";
+import { useDownloadToast } from "./useDownloadToast";
 import { useReloadKey } from "./useReloadKey";
 import { useSearchKey } from "./useSearchKey";
 import { useTheme } from "./useTheme";
@@ -49,6 +50,7 @@ export function AppShell() {
   }, []);
 
   useNotesReload();
+  useDownloadToast(showToast);
   useReloadKey();
   useSearchKey(showSearch, dialogOpen);
   useTheme(theme);
