@@ -3,15 +3,35 @@
 // times while panning, as medians, in the configuration the program picks for the display,
 // each beside Chromium showing the same page build with the same notes on the same display.
 // Runs alternate program, Chromium, ...; the ratios are the program's figure over Chromium's.
+// First a sweep across the drawing styles' thresholds (graphMode.ts), in collections of two
+// shapes: ordinary notes (three tags, two entities and a connection each) and notes that all
+// share one tag; then the ordinary collection at large sizes.
+//   SWEEP="150,250,500,1000,1999,2000+"  nodes plus edges: the most notes making at most that
+//                                        many, or with "+" the fewest making at least that many
+//   SHAPES="ordinary,one-tag"            SIZES="1000,5000,10000,100000" (notes)
+// An empty list leaves its part out.
 import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "../tests/e2e/lib/app.mjs";
 import { chromiumBinary, chromiumSession, servePageBuild } from "./lib/chromium.mjs";
-import { GRAPH_DRAWN, fillGraphNotes, poll, selectAnswer } from "./lib/graph_db.mjs";
+import { GRAPH_DRAWN, GRAPH_SHAPES, notesForParts, poll, selectAnswer } from "./lib/graph_db.mjs";
 import { schemaOnlyDatabase } from "./lib/notes_db.mjs";
 import { median } from "./lib/proc.mjs";
 
-const SIZES = (process.env.SIZES ?? "1000,5000,10000,100000").split(",").map(Number);
+const list = (name, fallback) => (process.env[name] ?? fallback).split(",").filter(Boolean);
+const SIZES = list("SIZES", "1000,5000,10000,100000").map(Number);
+const SWEEP = list("SWEEP", "150,250,500,1000,1999,2000+");
+const SHAPES = list("SHAPES", "ordinary,one-tag");
+// Each collection measured: its name in the tables, its shape and its number of notes.
+const CASES = [
+  ...SHAPES.flatMap((shape) =>
+    SWEEP.map((entry) => {
+      const { notes, parts } = notesForParts(shape, parseInt(entry, 10), entry.endsWith("+"));
+      return { name: `${shape} ${parts}`, shape, notes };
+    }),
+  ),
+  ...SIZES.map((notes) => ({ name: `${notes} notes`, shape: "ordinary", notes })),
+];
 const RUNS = Number(process.env.RUNS ?? 3);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -90,7 +110,7 @@ async function measure(session) {
   // A pan that never finished counts as one frame as long as the wait.
   const frame = gaps.length ? median(gaps) : LIMIT_MS;
   const worst = gaps.length ? Math.max(...gaps) : LIMIT_MS;
-  return { open: drawn.t - clicked, openWorst: Math.max(...openGaps), zoomWorst: Math.max(...zoomGaps), nodes: drawn.nodes, edges: drawn.edges, frame, worst, frames: gaps.length, panMs: pan?.ms ?? LIMIT_MS };
+  return { open: drawn.t - clicked, openWorst: Math.max(...openGaps), zoomWorst: Math.max(...zoomGaps), nodes: drawn.nodes, edges: drawn.edges, style: drawn.style, frame, worst, frames: gaps.length, panMs: pan?.ms ?? LIMIT_MS };
 }
 
 // The page's size in the program's window, which Chromium's window is given too.
@@ -136,10 +156,10 @@ const server = await servePageBuild({
 const template = await schemaOnlyDatabase();
 const rows = [];
 try {
-  for (const size of SIZES) {
-    const db = path.join(path.dirname(template), `graph-${size}.db`);
+  for (const { name, shape, notes: size } of CASES) {
+    const db = path.join(path.dirname(template), `graph-${shape}-${size}.db`);
     fs.copyFileSync(template, db);
-    fillGraphNotes(db, size);
+    GRAPH_SHAPES[shape].fill(db, size);
     current = db;
     const ours = [], theirs = [];
     for (let i = 0; i < RUNS; i++) {
@@ -152,10 +172,10 @@ try {
     if (seen.nodes !== shown.nodes || seen.edges !== shown.edges) {
       console.log(`  (Chromium drew ${seen.nodes} nodes and ${seen.edges} edges: not the same graph)`);
     }
-    console.log(`graph of ${size} notes (${shown.nodes} nodes, ${shown.edges} edges), median of ${RUNS}, program / Chromium on the same page build`);
+    console.log(`graph of ${size} ${shape} notes (${shown.nodes} nodes, ${shown.edges} edges, ${shown.style} style), median of ${RUNS}, program / Chromium on the same page build`);
     const line = (label, k) => {
       const [a, b] = [m(ours, k), m(theirs, k)];
-      rows.push({ size, label, a, b });
+      rows.push({ name, label, a, b });
       console.log(`  ${label.padEnd(30)} ${fmt(a).padStart(9)} / ${fmt(b).padStart(9)} = ${ratio(a, b)}`);
     };
     line("open -> drawn", "open");
@@ -167,9 +187,11 @@ try {
 } finally {
   await server.close();
 }
-console.log("\nall sizes, program / Chromium (ratio)");
-console.log(`  ${"".padEnd(30)} ${SIZES.map((n) => String(n).padStart(28)).join("")}`);
-for (const label of [...new Set(rows.map((r) => r.label))]) {
-  const cells = SIZES.map((n) => rows.find((r) => r.size === n && r.label === label)).map((r) => `${fmt(r.a)} / ${fmt(r.b)} (${ratio(r.a, r.b)})`.padStart(28));
-  console.log(`  ${label.padEnd(30)} ${cells.join("")}`);
+// One row per collection, one column per figure: the sweep reads down its thresholds.
+console.log("\nall collections, program / Chromium (ratio)");
+const labels = [...new Set(rows.map((r) => r.label))];
+console.log(`  ${"".padEnd(16)}${labels.map((l) => l.padStart(32)).join("")}`);
+for (const { name } of CASES) {
+  const cells = labels.map((label) => rows.find((r) => r.name === name && r.label === label)).map((r) => `${fmt(r.a)} / ${fmt(r.b)} (${ratio(r.a, r.b)})`.padStart(32));
+  console.log(`  ${name.padEnd(16)}${cells.join("")}`);
 }
