@@ -252,7 +252,8 @@ test("a recording leaves its size in KB, halves rounded up, and releases the mic
 test("the error line stays through a change of mode and a picture taken, until the next analysis or a reset", async () => {
   const { session } = app;
   const alert = `${DIALOG} [role="alert"]`;
-  const line = async () => (await session.text(await session.find(alert))).trim();
+  // The error line's text, or null when there is none.
+  const line = () => session.execute("return document.querySelector(arguments[0])?.textContent.trim() ?? null", [alert]);
   await session.execute(MEDIA_STAND_IN);
   await session.execute("window.__micRefused = true");
   await session.type(await openCapture(session), "typed before the microphone was refused");
@@ -273,7 +274,7 @@ test("the error line stays through a change of mode and a picture taken, until t
   assert.equal(await line(), "Microphone access denied. Check permissions.", "after a picture taken");
 
   // The next analysis clears it as it starts.
-  generateReply = () => ai.generateReply('{"summary":"Looked at again","tags":[]}');
+  generateReply = () => ai.generateReply('{"summary":"Looked at again","tags":["again"],"entities":[],"connections":[],"confidence":0.9}');
   await session.click(await buttonIn(session, DIALOG, "AI Analyze"));
   await waitText(session, "Looked at again", 10000, `${DIALOG} p`);
   await waitGone(session, alert);
