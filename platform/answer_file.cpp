@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/fd_write.hpp"
+#include "platform/gobject_ptr.hpp"
 #include "platform/log.hpp"
 #include "platform/os_error.hpp"
 
@@ -33,9 +34,9 @@ int sealed_answer_file(std::initializer_list<std::string_view> pieces) {
 }
 
 void send_answer_file(WebKitWebView* view, const char* kind, std::uint64_t id, std::uint32_t parts, int fd) {
-  GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
-  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kind, g_variant_new("(tu)", id, parts), fds);
-  g_object_unref(fds);
+  auto fds = GObjectPtr<GUnixFDList>::adopt(g_unix_fd_list_new_from_array(&fd, 1));  // takes the descriptor
+  // The message takes a reference of its own on the list; the send consumes the floating message.
+  WebKitUserMessage* message = webkit_user_message_new_with_fd_list(kind, g_variant_new("(tu)", id, parts), fds.get());
   webkit_web_view_send_message_to_page(view, message, nullptr, nullptr, nullptr);
 }
 

@@ -1,8 +1,7 @@
 #include "platform/scheme_rules.hpp"
 
 #include "platform/ascii.hpp"
-
-#include <glib.h>
+#include "platform/text.hpp"
 
 #include <array>
 #include <cctype>
@@ -11,17 +10,6 @@
 
 namespace platform {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool ends_with(std::string_view s, std::string_view tail) {
-  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
-}
 
 std::string media_type_by_extension(std::string_view path) {
   auto dot = path.rfind('.');
@@ -51,7 +39,7 @@ std::string media_type_by_extension(std::string_view path) {
 
 // Known file signatures; "text/plain" means "look at the extension".
 std::optional<std::string> media_type_by_content(std::string_view c) {
-  auto starts = [&](std::string_view sig, size_t at = 0) { return c.size() >= at + sig.size() && c.substr(at, sig.size()) == sig; };
+  auto starts = [&](std::string_view sig, size_t at = 0) { return c.size() >= at && c.substr(at).starts_with(sig); };
   if (starts("\x89PNG\r\n\x1a\n")) return "image/png";
   if (starts("\xff\xd8\xff")) return "image/jpeg";
   if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
@@ -67,18 +55,11 @@ std::optional<std::string> media_type_by_content(std::string_view c) {
   size_t i = 0;
   while (i < c.size() && std::isspace(static_cast<unsigned char>(c[i]))) ++i;
   std::string head = ascii_lower(c.substr(i, 15));
-  if (head.rfind("<!doctype html", 0) == 0 || head.rfind("<html", 0) == 0) return "text/html";
+  if (head.starts_with("<!doctype html") || head.starts_with("<html")) return "text/html";
   return std::nullopt;
 }
 
 }  // namespace
-
-std::string to_valid_utf8(std::string_view bytes) {
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
-}
 
 std::string percent_decode(std::string_view text) {
   std::string raw;
@@ -94,11 +75,11 @@ std::string percent_decode(std::string_view text) {
     }
     raw.push_back(text[i]);
   }
-  return to_valid_utf8(raw);
+  return to_well_formed_utf8(raw);
 }
 
 std::string media_type_for(std::string_view path, std::string_view content) {
-  if (ends_with(path, ".svg")) return media_type_by_extension(path);
+  if (path.ends_with(".svg")) return media_type_by_extension(path);
   if (auto by_content = media_type_by_content(content)) return *by_content;
   return media_type_by_extension(path);
 }
@@ -107,7 +88,7 @@ SchemeAnswer answer_scheme_request(const AssetMap& assets, std::string_view uri,
   // 1. Cut at the first "?" or "#".
   std::string_view address = uri.substr(0, uri.find_first_of("?#"));
   // 2. The path after the origin, or nothing.
-  std::string_view path = address.substr(0, origin.size()) == origin ? address.substr(origin.size()) : std::string_view();
+  std::string_view path = address.starts_with(origin) ? address.substr(origin.size()) : std::string_view();
   // 3.1 Drop one trailing "/".
   if (!path.empty() && path.back() == '/') path.remove_suffix(1);
   // 3.2 Percent-decode.
@@ -135,7 +116,7 @@ SchemeAnswer answer_scheme_request(const AssetMap& assets, std::string_view uri,
     return answer;
   }
   // 4. A page document is served as valid text.
-  answer.body = ends_with(found_as, ".html") ? to_valid_utf8(*bytes) : std::move(*bytes);
+  answer.body = found_as.ends_with(".html") ? to_well_formed_utf8(*bytes) : std::move(*bytes);
   // 5. The media type follows the requested path.
   answer.content_type = media_type_for(decoded, answer.body);
   return answer;

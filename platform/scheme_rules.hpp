@@ -21,9 +21,7 @@ SchemeAnswer answer_scheme_request(const AssetMap& assets, std::string_view uri,
 // else by the extension of `path`.
 std::string media_type_for(std::string_view path, std::string_view content);
 
-// Percent-decoding; invalid UTF-8 becomes U+FFFD.
+// Percent-decoding; the result made well-formed UTF-8 (platform/text.hpp).
 std::string percent_decode(std::string_view text);
-// Replaces every invalid UTF-8 sequence with U+FFFD.
-std::string to_valid_utf8(std::string_view bytes);
 
 }  // namespace platform

@@ -65,11 +65,6 @@ std::string_view trim_char(std::string_view s, char c) {
   return s;
 }
 
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool ends_with(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
-
 // Full Unicode lowercase mapping, independent of the user's locale.
 std::string lowercase(std::string_view word) {
   UErrorCode err = U_ZERO_ERROR;
@@ -190,9 +185,9 @@ std::string analysis_prompt(std::string_view text) {
 
 std::string clean_model_reply(std::string_view reply) {
   std::string_view s = trim_ws(reply);
-  while (starts_with(s, "```json")) s.remove_prefix(7);
-  while (starts_with(s, "```")) s.remove_prefix(3);
-  while (ends_with(s, "```")) s.remove_suffix(3);
+  while (s.starts_with("```json")) s.remove_prefix(7);
+  while (s.starts_with("```")) s.remove_prefix(3);
+  while (s.ends_with("```")) s.remove_suffix(3);
   return std::string(trim_ws(s));
 }
 
@@ -201,7 +196,7 @@ std::vector<std::string_view> reply_lines(std::string_view text) {
   while (!text.empty()) {
     auto lf = text.find('\n');
     std::string_view line = text.substr(0, lf);
-    if (lf != std::string_view::npos && ends_with(line, "\r")) line.remove_suffix(1);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
     lines.push_back(line);
     if (lf == std::string_view::npos) break;
     text.remove_prefix(lf + 1);
@@ -238,7 +233,7 @@ std::vector<std::string> extract_list(std::string_view reply, std::string_view k
     if (!in_section) continue;
     if (test.front() != '-' && test.front() != '"' && test.find(':') == std::string_view::npos) continue;
     std::string_view item = trim_char(test, '"');
-    while (starts_with(item, "- ")) item.remove_prefix(2);
+    while (item.starts_with("- ")) item.remove_prefix(2);
     item = trim_ws(item);
     if (item.empty() || item == ",") continue;
     std::string joined;

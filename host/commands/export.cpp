@@ -10,6 +10,7 @@
 #include "platform/json/json_writer.hpp"
 #include "platform/os_error.hpp"
 #include "platform/paths.hpp"
+#include "platform/text.hpp"
 
 namespace quorvane {
 namespace {
@@ -110,7 +111,7 @@ Result<ExportResult> export_notes(const std::string& format, const std::string& 
 
   struct stat st {};
   std::uint64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  return Result<ExportResult>::ok(ExportResult{platform::json::utf8_lossy(file.string()), size});
+  return Result<ExportResult>::ok(ExportResult{platform::to_well_formed_utf8(file.string()), size});
 }
 
 }  // namespace quorvane

@@ -8,7 +8,4 @@ namespace platform::json {
 void append_quoted(std::string& out, std::string_view text);
 std::string quoted(std::string_view text);
 
-// Invalid UTF-8 sequences become U+FFFD, one per maximal ill-formed subpart.
-std::string utf8_lossy(std::string_view bytes);
-
 }  // namespace platform::json

@@ -249,31 +249,40 @@ test("a recording leaves its size in KB, halves rounded up, and releases the mic
   await cancelCapture(session);
 });
 
-test("the error line clears on a change of mode and on a picture taken", async () => {
+test("the error line stays through a change of mode and a picture taken, until the next analysis or a reset", async () => {
   const { session } = app;
   const alert = `${DIALOG} [role="alert"]`;
+  // The error line's text, or null when there is none.
+  const line = () => session.execute("return document.querySelector(arguments[0])?.textContent.trim() ?? null", [alert]);
   await session.execute(MEDIA_STAND_IN);
   await session.execute("window.__micRefused = true");
   await session.type(await openCapture(session), "typed before the microphone was refused");
   await session.click(await buttonIn(session, DIALOG, "Voice"));
   await session.click(await session.find(`${DIALOG} [aria-label="Start recording"]`));
   await waitShown(session, alert);
+  // The text area is drawn in the same update as the mode, after the click has been handled.
   await session.click(await buttonIn(session, DIALOG, "Text"));
-  await waitGone(session, alert);
+  await waitShown(session, `${DIALOG} textarea[aria-label="Capture text"]`);
+  assert.equal(await line(), "Microphone access denied. Check permissions.", "after Text");
 
-  // In the picture mode, an analysis that found nothing leaves its line until a picture is taken.
   const folder = fs.mkdtempSync(path.join(dirs.home, "pictures-"));
   const picture = path.join(folder, "dog.gif");
   fs.copyFileSync(path.join(repoRoot, "tests/e2e/fixtures/pixel.gif"), picture);
   await session.click(await buttonIn(session, DIALOG, "Screenshot"));
-  await cancelFileChooser();
-  generateReply = () => ({ status: 200, body: JSON.stringify({ model: "tiny", done: true }) });
-  await session.click(await buttonIn(session, DIALOG, "AI Analyze"));
-  await waitShown(session, alert, 10000);
-  await session.click(await session.find(`${DIALOG} [aria-label="Select an image"]`));
   await chooseInFileChooser(picture);
   await waitText(session, "✓ Image selected", 10000, `${DIALOG} span`);
+  assert.equal(await line(), "Microphone access denied. Check permissions.", "after a picture taken");
+
+  // The next analysis clears it as it starts.
+  generateReply = () => ai.generateReply('{"summary":"Looked at again","tags":["again"],"entities":[],"connections":[],"confidence":0.9}');
+  await session.click(await buttonIn(session, DIALOG, "AI Analyze"));
+  await waitText(session, "Looked at again", 10000, `${DIALOG} p`);
   await waitGone(session, alert);
+
+  // Closed and opened again, the dialog is reset: no error line.
+  await cancelCapture(session);
+  await openCapture(session);
+  assert.equal(await session.execute("return document.querySelector(arguments[0])", [alert]), null, "after a reset");
   await cancelCapture(session);
 });
 

@@ -1,6 +1,7 @@
 // Every view and dialog, in both themes, read off the real screen: each text against what lies
 // under it (4.5:1, 3:1 from 18 px), each field and checkbox's edge against what lies around it
-// (3:1), and a visible ring on every element the Tab key reaches.
+// (3:1), a visible ring on every element the Tab key reaches, and the fixed white with black text
+// of the default and gradient buttons and the logo square in either theme.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -219,6 +220,30 @@ for (const theme of ["dark", "light"]) {
       assert.equal(bad.length, 0, `${bad.length} not readable:\n${bad.join("\n")}`);
     });
   }
+
+  test(`in the ${theme} theme the default and gradient buttons and the logo square are white with black text`, async () => {
+    const { session } = app;
+    await setTheme(session, theme);
+    const fixed = [
+      ["dashboard", '[data-testid="new-note"]'],
+      ["dashboard", '[data-testid="open-capture"]'],
+      ["dashboard", 'aside[aria-label="Sidebar"] .h-8.w-8'],
+      ["notes", '[data-testid="view-notes"] button', "New Note"],
+    ];
+    const wrong = [];
+    for (const [view, css, text] of fixed) {
+      await show(session, view);
+      await waitStill(session);
+      const { box, ink } = await session.execute(`const [css, text] = arguments;
+        const el = [...document.querySelectorAll(css)].find((e) => !text || e.textContent.trim() === text);
+        const r = el.getBoundingClientRect();
+        return { box: { left: r.left + 4, top: r.top + 2, width: r.width - 8, height: r.height - 4 },
+                 ink: getComputedStyle(el.querySelector("span") ?? el).color };`, [css, text ?? ""]);
+      const ground = commonColour(await screen(session, `${theme} fixed colours ${view}`), box);
+      if (ground.join() !== "255,255,255" || ink !== "rgb(0, 0, 0)") wrong.push(`${view} ${css}: rgb(${ground}) behind ${ink}`);
+    }
+    assert.deepEqual(wrong, []);
+  });
 
   test(`in the ${theme} theme every element the Tab key reaches shows a ring`, async () => {
     const { session } = app;

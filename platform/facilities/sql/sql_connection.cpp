@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/json/json_writer.hpp"
+#include "platform/text.hpp"
 
 #include "platform/facilities/sql/sql_values.hpp"
 
@@ -267,7 +268,7 @@ Result<std::string> SqlConnection::read_rows(const std::string& query, const Jso
       names.clear();
       for (int i = 0; i < n; ++i) {
         const char* name = sqlite3_column_name(stmt, i);
-        names.push_back(json::quoted(json::utf8_lossy(name ? name : "")) + ':');
+        names.push_back(json::quoted(to_well_formed_utf8(name ? name : "")) + ':');
       }
       named_for = stmt;
     }

@@ -18,7 +18,4 @@ Result<Unit> bind_values(sqlite3_stmt* stmt, const Json& values);
 // values, invalid text and non-finite reals as null.
 void append_column_value(std::string& out, sqlite3_stmt* stmt, int i);
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace platform

@@ -11,12 +11,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <gtk/gtk.h>
+
 #include "config/window_icon.hpp"
 #include "host/tray.hpp"
-#include "support/sql_store_test_host.hpp"
+#include "platform/runtime.hpp"
+#include "support/gtk_display.hpp"
 
 namespace {
 
@@ -147,12 +151,65 @@ TEST(TrayClick, OnlyTheReleaseOfALeftClickActs) {
     EXPECT_FALSE(quorvane::is_left_click_release({k, E::Button::Left, E::State::Up}));
 }
 
-TEST(TrayClick, WithoutTheMainWindowNothingHappens) {
-  sqlstore_test::FacilityTestHost host;  // has no windows
-  quorvane::TrayIcon tray{"t", "Quorvane", &host, quorvane::on_tray_click};
-  tray.on_event(tray, {quorvane::TrayEvent::Kind::Click, quorvane::TrayEvent::Button::Left, quorvane::TrayEvent::State::Up});
-  SUCCEED();
+namespace {
+
+// A host whose windows are real GTK windows by label, shown or not; it notes each label asked for.
+class WindowsHost final : public platform::FacilityHost {
+ public:
+  platform::Runtime& runtime() override { return platform::Runtime::instance(); }
+  std::optional<std::filesystem::path> app_config_dir() const override { return std::nullopt; }
+  std::optional<std::filesystem::path> app_data_dir() const override { return std::nullopt; }
+  void emit(const std::string&, const platform::Json&) override {}
+  GtkWindow* window(const std::string& label) override {
+    asked.push_back(label);
+    auto found = windows.find(label);
+    return found == windows.end() ? nullptr : found->second;
+  }
+  std::map<std::string, GtkWindow*> windows;
+  std::vector<std::string> asked;
+};
+
+class TrayClickOnDisplay : public test_support::GtkSuite {
+ protected:
+  // A hidden window the host knows by `label`.
+  GtkWindow* hidden_window(const std::string& label) {
+    GtkWindow* w = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    host_.windows[label] = w;
+    return w;
+  }
+  void TearDown() override {
+    for (auto& [label, w] : host_.windows) gtk_widget_destroy(GTK_WIDGET(w));
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  }
+  void click(const quorvane::TrayEvent& event) { tray_.on_event(tray_, event); }
+  static bool shown(GtkWindow* w) { return gtk_widget_get_visible(GTK_WIDGET(w)); }
+
+  WindowsHost host_;
+  quorvane::TrayIcon tray_{"t", "Quorvane", &host_, quorvane::on_tray_click};
+};
+
+TEST_F(TrayClickOnDisplay, OnlyTheReleaseOfALeftClickShowsTheHiddenMainWindow) {
+  using E = quorvane::TrayEvent;
+  GtkWindow* main = hidden_window("main");
+  for (E other : {E{E::Kind::Click, E::Button::Left, E::State::Down}, E{E::Kind::Click, E::Button::Right, E::State::Up},
+                  E{E::Kind::DoubleClick, E::Button::Left, E::State::Up}, E{E::Kind::Move, E::Button::Left, E::State::Up}}) {
+    click(other);
+    EXPECT_FALSE(shown(main));
+  }
+  EXPECT_TRUE(host_.asked.empty());
+  click({E::Kind::Click, E::Button::Left, E::State::Up});
+  EXPECT_TRUE(shown(main));
+  EXPECT_EQ(host_.asked, std::vector<std::string>{"main"});
 }
+
+TEST_F(TrayClickOnDisplay, WithoutTheMainWindowNoOtherWindowIsShown) {
+  GtkWindow* other = hidden_window("settings");
+  click({quorvane::TrayEvent::Kind::Click, quorvane::TrayEvent::Button::Left, quorvane::TrayEvent::State::Up});
+  EXPECT_EQ(host_.asked, std::vector<std::string>{"main"});
+  EXPECT_FALSE(shown(other));
+}
+
+}  // namespace
 
 namespace {
 

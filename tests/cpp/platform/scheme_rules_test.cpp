@@ -1,44 +1,18 @@
 // Answers of our URI scheme: path rules, fallbacks and media types.
 #include "platform/scheme_rules.hpp"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
+
+#include "support/packed_assets.hpp"
 
 namespace {
 
 constexpr const char* kOrigin = "quorvane://localhost";
 const std::string kPage = "<!doctype html>\n<html lang=\"en\" class=\"dark\"><body><div id=\"root\"></div></body></html>";
 
-std::string pack(const std::string& bytes) {
-  size_t size = BrotliEncoderMaxCompressedSize(bytes.size()) + 16;
-  std::string out(size, '\0');
-  EXPECT_TRUE(BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                                    reinterpret_cast<const uint8_t*>(bytes.data()), &size,
-                                    reinterpret_cast<uint8_t*>(out.data())));
-  out.resize(size);
-  return out;
-}
-
-// A small asset map like the web build's, kept alive for the test.
-class Assets {
- public:
-  explicit Assets(std::vector<std::pair<std::string, std::string>> files) {
-    for (auto& [key, bytes] : files) {
-      keys_.push_back(key);
-      packed_.push_back(key == "/broken.js" ? std::string("\x01\x02garbage") : pack(bytes));
-    }
-    for (size_t i = 0; i < keys_.size(); ++i)
-      entries_.push_back({keys_[i], reinterpret_cast<const unsigned char*>(packed_[i].data()), packed_[i].size()});
-  }
-  platform::AssetMap map() const { return platform::AssetMap(entries_); }
-
- private:
-  std::deque<std::string> keys_, packed_;
-  std::vector<platform::EmbeddedAsset> entries_;
-};
+using Assets = test_support::PackedAssets;
 
 const Assets& web_build() {
   static const Assets assets(std::vector<std::pair<std::string, std::string>>{

@@ -131,10 +131,4 @@ TEST_F(SqlValues, ForeignKeysAreEnforced) {
   EXPECT_EQ(a.payload, "error returned from database: (code: 787) FOREIGN KEY constraint failed");
 }
 
-TEST(Utf8, StrictValidation) {
-  EXPECT_TRUE(platform::is_valid_utf8("plain, \xc3\xa9, \xe2\x82\xac, \xf0\x9f\x98\x80"));
-  for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xf4\x90\x80\x80", "\xed\xbf\xbf", "\xc3", "\x80", "\xf8\x88\x80\x80\x80"})
-    EXPECT_FALSE(platform::is_valid_utf8(bad)) << bad;
-}
-
 }  // namespace

@@ -25,8 +25,8 @@ export function Sidebar({ activeView, onViewChange }: SidebarProps) {
       aria-label="Sidebar"
     >
       <div className="flex h-16 shrink-0 items-center gap-3 px-4">
-        <div className="flex h-8 w-8 shrink-0 items-center justify-center rounded-lg bg-primary">
-          <span className="text-sm font-extrabold leading-none text-primary-foreground">QV</span>
+        <div className="flex h-8 w-8 shrink-0 items-center justify-center rounded-lg bg-white">
+          <span className="text-sm font-extrabold leading-none text-black">QV</span>
         </div>
         {sidebarOpen && (
           <motion.span

@@ -10,7 +10,8 @@ const BASE =
   "focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring focus-visible:ring-offset-2 focus-visible:ring-offset-background " +
   "active:scale-[0.98] disabled:pointer-events-none disabled:opacity-50";
 
-const DEFAULT_LOOK = "bg-primary text-primary-foreground hover:bg-primary/90";
+// White with black text in both themes: it reads at 21:1 on either page.
+const DEFAULT_LOOK = "bg-white text-black hover:bg-white/90";
 
 const VARIANTS: Record<ButtonVariant, string> = {
   default: DEFAULT_LOOK,

@@ -5,6 +5,23 @@ import { cn } from "@/lib/utils";
 import { MotionLayer } from "./MotionLayer";
 import { useDialogFocus } from "./useDialogFocus";
 
+/** How a dialog comes and goes; both parts come to rest at full opacity, full size and in place. */
+export interface DialogMotion {
+  /** Where the backdrop starts on opening and ends on closing. */
+  backdrop: { opacity: number; scale: number };
+  /** Where the panel starts on opening. */
+  panel: { scale: number; y: number };
+  /** Whether the panel goes back there on closing, or leaves with the backdrop as it stands. */
+  panelReturns: boolean;
+}
+
+/** The backdrop fades; the panel grows from 95 % and 10 px lower, and returns so. */
+export const GROW_IN_PLACE: DialogMotion = {
+  backdrop: { opacity: 0, scale: 1 },
+  panel: { scale: 0.95, y: 10 },
+  panelReturns: true,
+};
+
 export interface ModalDialogProps {
   open: boolean;
   /** Called by a click on the backdrop. */
@@ -17,17 +34,19 @@ export interface ModalDialogProps {
   className?: string;
   /** The backdrop's test handle. */
   testId: string;
+  /** How it comes and goes; the editor's and Settings' grow in place by default. */
+  motion?: DialogMotion;
   children: ReactNode;
 }
 
 /**
  * The dialogs' shell: a dimmed backdrop that closes on a click, a glass panel that keeps the
- * keyboard while open, and the fade and lift in and out. Drawn without compositing the closing
- * dialog leaves at once: there WebKit holds back its answer to a mouse event until the next
+ * keyboard while open, and their motion in and out. Drawn without compositing the closing dialog
+ * leaves at once: there WebKit holds back its answer to a mouse event until the next
  * rendering update (the deferred DidReceiveEvent of WebKit/WebKit#16206), and each frame of an
  * exit animation takes that long, so the exit would hold the user's next click to its end.
  */
-export function ModalDialog({ open, onClose, label, start, className, testId, children }: ModalDialogProps) {
+export function ModalDialog({ open, onClose, label, start, className, testId, motion: moves = GROW_IN_PLACE, children }: ModalDialogProps) {
   const panel = useRef<HTMLDivElement>(null);
   useDialogFocus(panel, open, start);
   const exits = !drawnWithoutCompositing();
@@ -37,9 +56,9 @@ export function ModalDialog({ open, onClose, label, start, className, testId, ch
       {open && (
         <MotionLayer
           className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 backdrop-blur-sm"
-          initial={{ opacity: 0 }}
-          animate={{ opacity: 1 }}
-          exit={exits ? { opacity: 0 } : undefined}
+          initial={moves.backdrop}
+          animate={{ opacity: 1, scale: 1 }}
+          exit={exits ? moves.backdrop : undefined}
           transition={{ duration: 0.3 }}
           onClick={onClose}
           data-testid={testId}
@@ -50,9 +69,9 @@ export function ModalDialog({ open, onClose, label, start, className, testId, ch
             aria-modal="true"
             aria-label={label}
             className={cn("glass-strong mx-4 w-full rounded-2xl", className)}
-            initial={{ scale: 0.95, y: 10 }}
+            initial={moves.panel}
             animate={{ scale: 1, y: 0 }}
-            exit={exits ? { scale: 0.95, y: 10 } : undefined}
+            exit={exits && moves.panelReturns ? moves.panel : undefined}
             transition={{ type: "spring", stiffness: 400, damping: 30 }}
             onClick={(e) => e.stopPropagation()}
           >

@@ -10,6 +10,7 @@ import type { AiResponse } from "@/lib/ai";
 import { useAnalysis } from "@/lib/useAnalysis";
 import { useStaleGuard } from "@/lib/useStaleGuard";
 import { useAppStore } from "@/stores/useAppStore";
+import { CAPTURE_MOTION } from "./captureMotion";
 import { FILE_DIALOG_UNAVAILABLE, pickPicture, pictureFileName, pictureLabel } from "./pictureChoice";
 import { MICROPHONE_DENIED, startVoiceRecording, voiceRecordingText, type VoiceSession } from "./voiceRecording";
 
@@ -37,6 +38,8 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
   const session = useRef<VoiceSession | null>(null);
   // Renewed by every reset.
   const guard = useStaleGuard();
+  // The error line stays until the next analysis starts or the dialog is reset: a change of mode,
+  // a recording or a picture leaves it as it is.
   const { analysing, error, setError, analyse, clear: clearAnalysis } = useAnalysis(text, settings, guard, {
     onSummary: setSummary,
     onTags: setTags,
@@ -120,7 +123,6 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
     try {
       const path = await pickPicture();
       if (path === null || guard.isStale(mine)) return;
-      setError("");
       setText("[Screenshot: " + pictureFileName(path) + "]");
       setTitle("Screenshot - " + new Date().toLocaleDateString());
       setPicturePath(path);
@@ -129,25 +131,27 @@ export function QuickCapture({ onSave }: QuickCaptureProps) {
     }
   }
 
-  // An error line belongs to what the user last tried: another mode or a picture taken clears it.
-  function changeMode(next: Mode) {
-    setMode(next);
-    setError("");
-  }
-
   function chooseScreenshotMode() {
-    changeMode("screenshot");
+    setMode("screenshot");
     void choosePicture();
   }
 
   const modes: { id: Mode; label: string; icon: typeof Type; onClick: () => void }[] = [
-    { id: "text", label: "Text", icon: Type, onClick: () => changeMode("text") },
-    { id: "voice", label: "Voice", icon: Mic, onClick: () => changeMode("voice") },
+    { id: "text", label: "Text", icon: Type, onClick: () => setMode("text") },
+    { id: "voice", label: "Voice", icon: Mic, onClick: () => setMode("voice") },
     { id: "screenshot", label: "Screenshot", icon: Camera, onClick: chooseScreenshotMode },
   ];
 
   return (
-    <ModalDialog open={open} onClose={close} label="Quick Capture" start={textArea} className="max-w-lg p-5" testId="capture-overlay">
+    <ModalDialog
+      open={open}
+      onClose={close}
+      label="Quick Capture"
+      start={textArea}
+      className="max-w-lg p-5"
+      testId="capture-overlay"
+      motion={CAPTURE_MOTION}
+    >
       <div className="mb-4 flex items-center justify-between">
         <div className="flex items-center gap-2">
           <Sparkles className="h-5 w-5 text-primary" />
