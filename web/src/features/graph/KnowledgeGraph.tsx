@@ -20,7 +20,7 @@ import { useGraphModel, useSteadyGraphInputs } from "./useGraphModel";
 import { loadGraphPositions } from "./graphPositions";
 import { PositionsBook } from "./positionsBook";
 import { noteOfNode, planConnection, planRemove } from "./graphActions";
-import type { GraphActions, GraphCanvasProps } from "./graphCanvas";
+import { useOnceTrue, type GraphActions, type GraphCanvasProps } from "./graphCanvas";
 import { GraphSidePanel } from "./GraphSidePanel";
 import { LargeGraphCanvas } from "./LargeGraphCanvas";
 import { SmallGraphCanvas } from "./SmallGraphCanvas";
@@ -165,7 +165,10 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   const tagCount = useMemo(() => distinctCount(steady, (n) => n.tags), [steady]);
   const entityCount = useMemo(() => distinctCount(steady, (n) => n.entities), [steady]);
 
-  const canvas: GraphCanvasProps = { model, loads, positionsLoaded, light, connectMode, selectedNodeId, selectedEdgeId, actions };
+  // A model made in steps may have been made before the saved places came: the first fit waits
+  // for the one made with them, or a note placed far off the ring starts out of view.
+  const placed = useOnceTrue(positionsLoaded && model.places === positions);
+  const canvas: GraphCanvasProps = { model, loads, positionsLoaded: placed, light, connectMode, selectedNodeId, selectedEdgeId, actions };
   return (
     <div className="knowledge-graph flex h-full flex-col gap-6 p-6">
       <div className="flex shrink-0 flex-wrap items-center justify-between gap-3">
