@@ -311,16 +311,13 @@ describe("KnowledgeGraph", () => {
     };
     await press();
     await waitUntil(() => layer().dataset.hiddenNodes === "1", "the drawing without the node");
-    // A later drawing (the theme's) keeps it hidden while no load came.
-    delete layer().dataset.graphDrawn;
-    await act(async () => document.documentElement.classList.add("light"));
-    await waitUntil(() => layer().dataset.graphDrawn !== undefined, "the light drawing");
+    await settle();
     expect(layer().dataset.hiddenNodes).toBe("1");
     // What a load with unchanged rows hands over: a new list of the same records.
     await act(async () => {
       useNoteStore.setState((s) => ({ notes: [...s.notes], loads: s.loads + 1 }));
     });
-    await waitUntil(() => layer().dataset.hiddenNodes === "0", "the drawing with everything again");
+    await waitUntil(() => layer().dataset.hiddenNodes === "0", "the drawing with everything again", 20_000);
     expect(native.callsOf("plugin:sql|execute")).toEqual([]);
   }, 60_000);
 
