@@ -2,7 +2,7 @@
 // input: the first fit shows them on every opening, zoomed in they are labelled with their
 // edge's arrowhead, a press on any part of a handle starts a link, and selecting a node or an
 // edge never moves the graph under the pointer, at every window width from 900 px.
-import { test, before, after } from "node:test";
+import { test, before, beforeEach, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -16,7 +16,8 @@ const NOTES = 5000;
 const APART = "note-g-00042";
 // One of the note's three tags, which a few hundred notes of the crowd share.
 const TAG = "tag-tag42";
-const PLACES = { [APART]: { x: 900, y: 500 }, [TAG]: { x: 1200, y: 560 } };
+// Up and to the right of the ring: the minimap covers the pane's bottom right.
+const PLACES = { [APART]: { x: 900, y: -700 }, [TAG]: { x: 1200, y: -640 } };
 const dirs = makeHome("qv-e2e-graph-apart-");
 let app;
 let x;
@@ -32,7 +33,11 @@ before(async () => {
   app = await launchApp({ dirs });
   const { session } = app;
   await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 60000, "the notes on the dashboard");
-  x = await xPointer(session);
+});
+
+/** Real pointer input, found afresh for each test: after a failed one the harness reloads the page. */
+beforeEach(async () => {
+  x = await xPointer(app.session);
 });
 after(async () => {
   await app?.close();
@@ -198,17 +203,19 @@ test("selecting a node, then an edge, moves nothing under the pointer at every w
     await session.waitFor(() => session.execute(`return innerWidth`).then((w) => w <= width), 10000, `the window ${width} wide`);
     await session.click(await session.find(".react-flow__controls-fitview"));
     await session.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)))`);
-    // Aimed once, as a user aims: the note, and the middle of its edge to the tag.
+    // Aimed once, as a user aims: the tag (a click on it leaves the side panel shut, which
+    // would take the right of the row), and the middle of the note's edge to it.
     const note = await liftedBox(APART);
     const tag = await liftedBox(TAG);
     const edge = { x: (note.right + tag.left) / 2, y: (note.y + tag.y) / 2 };
     await hoverAt({ x: note.right + 40, y: note.bottom + 80 });
     const paneTop = await top();
-    await clickAt(note);
-    await session.waitFor(() => session.execute(`return !!document.querySelector('.react-flow__node.selected[data-id="${APART}"]')`), 10000, "the note selected");
+    await clickAt(tag);
+    await session.waitFor(() => session.execute(`return !!document.querySelector('.react-flow__node.selected[data-id="${TAG}"]')`), 10000, "the tag selected");
     await session.findByText("Knowledge Graph");
     assert.ok(await session.execute(`return !!document.querySelector('[data-action="delete-node"]')`));
     assert.equal(await top(), paneTop, `at ${width} px, the pane after a node click`);
+    if (width === 1200) screenshot("graph-apart-header-node-selected");
     await clickAt(edge);
     await session.waitFor(() => session.execute(`return !!document.querySelector(".graph-plain-edges path.selected")`), 10000, `at ${width} px, the edge selected by a click just after the node's`);
     assert.equal(await top(), paneTop, `at ${width} px, the pane after an edge click`);
@@ -217,6 +224,7 @@ test("selecting a node, then an edge, moves nothing under the pointer at every w
     await session.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)))`);
     assert.ok(await session.execute(`return !!document.querySelector(".graph-plain-edges path.selected")`), `at ${width} px, the edge still selected`);
     await session.findByText("Remove", "button");
+    if (width === 1200) screenshot("graph-apart-header-edge-selected");
     // Connect mode changes the subtitle and the button, not the header's height.
     await session.click(await session.findByText("Connect", "button"));
     await session.findByText("Connect mode");
