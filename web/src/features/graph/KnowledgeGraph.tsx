@@ -179,8 +179,9 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   const canvas: GraphCanvasProps = { model, loads, positionsLoaded: placed, light, connectMode, selectedNodeId, selectedEdgeId, actions };
   return (
     <div className="knowledge-graph flex h-full flex-col gap-6 p-6">
+      {/* Where the buttons fit beside the heading, the subtitle wraps rather than push them onto a row of their own. */}
       <div className="flex shrink-0 flex-wrap items-center justify-between gap-3">
-        <div>
+        <div className="min-w-0 flex-1 basis-96">
           <div className="flex items-center gap-2">
             <Share2 className="h-6 w-6" />
             <h1 className="text-2xl font-bold">Knowledge Graph</h1>
