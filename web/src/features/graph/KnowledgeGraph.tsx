@@ -218,7 +218,7 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
             Add Note
           </Button>
           {/* The selection's button takes a place of its own, kept (as wide as "Remove") while none shows. */}
-          <div className="grid justify-items-end">
+          <div className="grid justify-items-start">
             <span aria-hidden="true" className={buttonClasses("outline", "sm", "invisible text-xs [grid-area:1/1]")}>
               <Trash2 className="mr-1 h-3.5 w-3.5" />
               <RoomFor text="Remove" />
