@@ -158,6 +158,9 @@ test("zoomed in on the note placed apart, it and its tag are labelled and their 
 test("Connect: a press on the outer half of a lifted node's handle starts the link", async () => {
   const { session } = app;
   if (!(await drawn())) await openGraph();
+  // Both in view, whatever the test before left.
+  await session.click(await session.find(".react-flow__controls-fitview"));
+  await session.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)))`);
   const before = JSON.parse(queryDb(dirs.dbPath, `SELECT connections FROM notes WHERE id = 'g-00042'`)[0].connections);
   assert.ok(!before.includes("tag42"));
   await session.click(await session.findByText("Connect", "button"));
