@@ -2,7 +2,7 @@
 // lifted onto the graph component, where it clicks into the side panel and drags to a place
 // saved in "graph.json", like a node of a small graph. It is fitted whole when first shown and
 // by Fit View, connects in Connect mode, hides the selected node and edge on Delete, and shows
-// arrowheads and moving dashes once zoomed in.
+// arrowheads (where the boxes leave room) and moving dashes once zoomed in.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -23,6 +23,10 @@ before(async () => {
   await app.close();
   execDb(dirs.dbPath, "DELETE FROM notes");
   fillGraphNotes(dirs.dbPath, NOTES);
+  // One tag saved off the crowded ring, where its box leaves room for its label and the
+  // arrowheads of the edges that end at it.
+  fs.mkdirSync(dirs.dataDir, { recursive: true });
+  fs.writeFileSync(graphFile, JSON.stringify({ graphPositions: { "tag-tag7": { x: 800, y: -560 } } }));
   app = await launchApp({ dirs });
   const { session } = app;
   await session.waitFor(() => session.execute(`return !!document.querySelector('[data-testid="recent-note"]')`), 60000, "the notes on the dashboard");
@@ -399,7 +403,7 @@ test("zoomed in, edges show arrowheads and the animated ones a moving dash", asy
   await showGraph();
   const { session } = app;
   await zoomToMost();
-  await session.waitFor(async () => (await layerData()).arrows === "true", 20000, "arrowheads drawn");
+  await session.waitFor(async () => Number((await layerData()).arrows) > 0, 20000, "arrowheads drawn");
   const dashes = ".graph-large-dashes";
   await session.waitFor(() => session.execute(`return Number(document.querySelector(arguments[0])?.dataset.dashFrames ?? 0) > 1`, [dashes]), 20000, "the dash layer drawing");
   assert.ok(Number(await session.execute(`return document.querySelector(arguments[0]).dataset.dashEdges`, [dashes])) > 0);

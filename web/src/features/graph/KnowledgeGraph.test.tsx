@@ -264,6 +264,63 @@ describe("KnowledgeGraph", () => {
     expect(edge()).toBeNull();
   }, 60_000);
 
+  /** 300 notes: a graph drawn in one layer. */
+  const largeNotes = () => Array.from({ length: 300 }, (_, i) => note(`n${i}`, { title: `Note ${i}`, tags: ["t0", "t1", "t2", "t3", "t4"], connections: [`Idea ${i % 20}a`] }));
+  const viewportOf = () =>
+    $(".react-flow__viewport")!.style.transform.match(/translate\(([-\d.]+)px, ?([-\d.]+)px\) scale\(([-\d.]+)\)/)!.slice(1).map(Number);
+
+  it("fits a large graph first to the model made with the saved places, also when they come after it was laid out", async () => {
+    const notes = largeNotes();
+    useNoteStore.setState({ notes });
+    const far = { "note-n7": { x: 6000, y: 4000 } };
+    let answer = (_value: unknown) => {};
+    native.on("plugin:store|get", () => new Promise((resolve) => (answer = resolve)));
+    await mount();
+    // The model made without them is laid out (its minimap shows) before the saved places come.
+    await waitUntil(() => !!$(".react-flow__minimap"), "the first layout");
+    expect($(".graph-large-layer")).toBeNull();
+    await act(async () => answer([far, true]));
+    await waitUntil(() => !!$(".graph-large-layer"), "the large graph's layer");
+    // The pane's centre shows the centre of the bounds with the far note in them.
+    const { bounds } = layoutGraph(buildCompactGraph(notes, far), pageMeasure("sans-serif"));
+    const [tx, ty, zoom] = viewportOf();
+    const centre = [(120 / 2 - tx) / zoom, (40 / 2 - ty) / zoom];
+    expect(centre[0]).toBeCloseTo(bounds.x + bounds.width / 2, 0);
+    expect(centre[1]).toBeCloseTo(bounds.y + bounds.height / 2, 0);
+  }, 60_000);
+
+  it("shows again at the next load what Delete hid from a large graph's drawing, also when the rows are unchanged", async () => {
+    useNoteStore.setState({ notes: largeNotes() });
+    await mount();
+    await waitUntil(() => !!$(".graph-large-layer[data-graph-drawn]"), "the large graph's layer");
+    const layer = () => $(".graph-large-layer")!;
+    // A drawn node lifted by the pointer and clicked, then Delete.
+    const graph = buildCompactGraph(useNoteStore.getState().notes, {});
+    const layout = layoutGraph(graph, pageMeasure("sans-serif"));
+    const i = [...Array(graph.nodeCount).keys()].find((k) => nodeAt(graph, layout, graph.x[k] + 4, graph.y[k] + 4) === k)!;
+    const [tx, ty, zoom] = viewportOf();
+    await act(async () => {
+      $(".react-flow__pane")!.dispatchEvent(new MouseEvent("pointermove", { bubbles: true, clientX: (graph.x[i] + 4) * zoom + tx, clientY: (graph.y[i] + 4) * zoom + ty }));
+    });
+    await settle();
+    await click(node(graph.ids[i]));
+    const press = async () => {
+      for (const type of ["keydown", "keyup"]) {
+        await act(async () => document.dispatchEvent(new KeyboardEvent(type, { key: "Delete", code: "Delete", bubbles: true })));
+      }
+    };
+    await press();
+    await waitUntil(() => layer().dataset.hiddenNodes === "1", "the drawing without the node");
+    await settle();
+    expect(layer().dataset.hiddenNodes).toBe("1");
+    // What a load with unchanged rows hands over: a new list of the same records.
+    await act(async () => {
+      useNoteStore.setState((s) => ({ notes: [...s.notes], loads: s.loads + 1 }));
+    });
+    await waitUntil(() => layer().dataset.hiddenNodes === "0", "the drawing with everything again", 20_000);
+    expect(native.callsOf("plugin:sql|execute")).toEqual([]);
+  }, 60_000);
+
   it("toggles connect mode, opens a note on double-click and opens Quick Capture", async () => {
     await mount();
     await click(buttonByText("Connect"));

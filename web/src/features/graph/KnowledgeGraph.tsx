@@ -4,7 +4,7 @@ import { Link2, Plus, Share2, Trash2 } from "lucide-react";
 import type { Note } from "@/lib/note";
 import { cn } from "@/lib/utils";
 import { Badge } from "@/components/ui/Badge";
-import { Button } from "@/components/ui/Button";
+import { Button, buttonClasses } from "@/components/ui/Button";
 import { Card } from "@/components/ui/Card";
 import { useNoteStore } from "@/stores/useNoteStore";
 import { useAppStore } from "@/stores/useAppStore";
@@ -20,7 +20,7 @@ import { useGraphModel, useSteadyGraphInputs } from "./useGraphModel";
 import { loadGraphPositions } from "./graphPositions";
 import { PositionsBook } from "./positionsBook";
 import { noteOfNode, planConnection, planRemove } from "./graphActions";
-import type { GraphActions, GraphCanvasProps } from "./graphCanvas";
+import { useOnceTrue, type GraphActions, type GraphCanvasProps } from "./graphCanvas";
 import { GraphSidePanel } from "./GraphSidePanel";
 import { LargeGraphCanvas } from "./LargeGraphCanvas";
 import { SmallGraphCanvas } from "./SmallGraphCanvas";
@@ -41,6 +41,14 @@ function distinctCount(notes: readonly Note[], list: (note: Note) => string[] | 
   const texts = new Set<string>();
   for (const note of notes) for (const text of list(note) ?? []) texts.add(text);
   return texts.size;
+}
+
+/**
+ * Takes the room of `text` without showing it (nor giving it to the page's text): the header
+ * keeps one size whatever it shows, so selecting something or Connect never moves the graph.
+ */
+function RoomFor({ text, className }: { text: string; className?: string }) {
+  return <span aria-hidden="true" data-room-for={text} className={cn("invisible before:content-[attr(data-room-for)]", className)} />;
 }
 
 export interface KnowledgeGraphProps {
@@ -165,16 +173,23 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
   const tagCount = useMemo(() => distinctCount(steady, (n) => n.tags), [steady]);
   const entityCount = useMemo(() => distinctCount(steady, (n) => n.entities), [steady]);
 
-  const canvas: GraphCanvasProps = { model, loads, positionsLoaded, light, connectMode, selectedNodeId, selectedEdgeId, actions };
+  // A model made in steps may have been made before the saved places came: the first fit waits
+  // for the one made with them, or a note placed far off the ring starts out of view.
+  const placed = useOnceTrue(positionsLoaded && model.places === positions);
+  const canvas: GraphCanvasProps = { model, loads, positionsLoaded: placed, light, connectMode, selectedNodeId, selectedEdgeId, actions };
   return (
     <div className="knowledge-graph flex h-full flex-col gap-6 p-6">
+      {/* Where the buttons fit beside the heading, the subtitle wraps rather than push them onto a row of their own. */}
       <div className="flex shrink-0 flex-wrap items-center justify-between gap-3">
-        <div>
+        <div className="min-w-0 flex-1 basis-96">
           <div className="flex items-center gap-2">
             <Share2 className="h-6 w-6" />
             <h1 className="text-2xl font-bold">Knowledge Graph</h1>
           </div>
-          <p className="mt-1 text-sm text-muted-foreground">{connectMode ? SUBTITLE_CONNECT : SUBTITLE}</p>
+          <p className="mt-1 grid text-sm text-muted-foreground">
+            <span className="[grid-area:1/1]">{connectMode ? SUBTITLE_CONNECT : SUBTITLE}</span>
+            <RoomFor text={connectMode ? SUBTITLE : SUBTITLE_CONNECT} className="[grid-area:1/1]" />
+          </p>
         </div>
         <div className="flex flex-wrap items-center gap-2">
           <Badge variant="outline" data-counter="notes">
@@ -193,30 +208,40 @@ function KnowledgeGraphView({ onOpenNote }: KnowledgeGraphProps) {
             onClick={() => setConnectMode((on) => !on)}
           >
             <Link2 className="mr-1 h-3.5 w-3.5" />
-            {connectMode ? "Done" : "Connect"}
+            <span className="grid justify-items-center">
+              <span className="[grid-area:1/1]">{connectMode ? "Done" : "Connect"}</span>
+              <RoomFor text={connectMode ? "Connect" : "Done"} className="[grid-area:1/1]" />
+            </span>
           </Button>
           <Button variant="outline" size="sm" className="text-xs" onClick={() => setCaptureOpen(true)}>
             <Plus className="mr-1 h-3.5 w-3.5" />
             Add Note
           </Button>
-          {selectedNodeId !== null && (
-            <Button
-              variant="outline"
-              size="sm"
-              className="text-xs text-error"
-              onClick={deleteSelectedNode}
-              aria-label="Delete"
-              data-action="delete-node"
-            >
-              <Trash2 className="h-3.5 w-3.5" />
-            </Button>
-          )}
-          {selectedEdgeId !== null && (
-            <Button variant="outline" size="sm" className="text-xs text-error" onClick={removeSelectedEdge}>
+          {/* The selection's button takes a place of its own, kept (as wide as "Remove") while none shows. */}
+          <div className="grid justify-items-start">
+            <span aria-hidden="true" className={buttonClasses("outline", "sm", "invisible text-xs [grid-area:1/1]")}>
               <Trash2 className="mr-1 h-3.5 w-3.5" />
-              Remove
-            </Button>
-          )}
+              <RoomFor text="Remove" />
+            </span>
+            {selectedNodeId !== null && (
+              <Button
+                variant="outline"
+                size="sm"
+                className="text-xs text-error [grid-area:1/1]"
+                onClick={deleteSelectedNode}
+                aria-label="Delete"
+                data-action="delete-node"
+              >
+                <Trash2 className="h-3.5 w-3.5" />
+              </Button>
+            )}
+            {selectedEdgeId !== null && (
+              <Button variant="outline" size="sm" className="text-xs text-error [grid-area:1/1]" onClick={removeSelectedEdge}>
+                <Trash2 className="mr-1 h-3.5 w-3.5" />
+                Remove
+              </Button>
+            )}
+          </div>
         </div>
       </div>
       <div className="flex min-h-0 flex-1 gap-4">

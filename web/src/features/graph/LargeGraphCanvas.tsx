@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, type MouseEvent } from "react";
 import { ControlButton, Controls, useReactFlow } from "@xyflow/react";
 import type { GraphEdgeRecord, GraphNodeRecord } from "./graphModel";
-import { GraphFlow, useWorkingGraph, type GraphCanvasProps } from "./graphCanvas";
+import { GraphFlow, useOnceTrue, useWorkingGraph, type GraphCanvasProps } from "./graphCanvas";
 import { FitViewIcon } from "./FitViewIcon";
 import { LargeGraphLayer } from "./LargeGraphLayer";
 import { LargeMiniMap } from "./LargeMiniMap";
@@ -27,8 +27,10 @@ export function LargeGraphCanvas({ model, loads, positionsLoaded, light, connect
   const fitAll = useCallback(() => {
     if (bounds) void fitBounds(bounds, { padding: 0.1 });
   }, [bounds, fitBounds]);
-  // Handed over, and fitted, once the drawing's layout is in.
-  const { nodes, onNodesChange, fitted } = useWorkingGraph(large?.lifted ?? NO_NODES, NO_EDGES, loads, positionsLoaded && !!large, fitAll);
+  // Handed over, and fitted, once the layout of the model with the saved places is in: the one
+  // shown till then may be of a model made before.
+  const laidOut = useOnceTrue(positionsLoaded && large?.graph === model.compact);
+  const { nodes, onNodesChange, fitted } = useWorkingGraph(large?.lifted ?? NO_NODES, NO_EDGES, loads, laidOut && !!large, fitAll);
 
   // A click on the drawing is the click of the node, else the edge, drawn under it.
   const at = large?.at;

@@ -46,7 +46,7 @@ export const LargeGraphDashes = memo(function LargeGraphDashes({ graph, layout, 
     if (!canvas || !ctx) return;
     const root = getComputedStyle(document.documentElement);
     const style = { light, family, variable: (name: string) => root.getPropertyValue(name).trim() };
-    const { arrows } = detailAt(zoom, hidden, layout);
+    const { arrows } = detailAt(zoom, hidden);
     let area: Bounds | null = null;
     let areaZoom = 0;
     let seen = store.getState().transform;

@@ -25,6 +25,20 @@ const zoomStep = (s: ReactFlowState) => Math.pow(2, Math.round(Math.log2(s.trans
 /** A zoom gesture goes through many steps; the drawing follows when it rests this long. */
 const REDRAW_AFTER_ZOOM_MS = 150;
 
+/** The readable parts that are not hidden. */
+function countShown(readable: Uint8Array, hidden: Uint8Array): number {
+  let count = 0;
+  for (let i = 0; i < readable.length; i++) if (readable[i] && !hidden[i]) count++;
+  return count;
+}
+
+/** The shown edges that end at a readable node: those drawn with their arrowhead. */
+function arrowsShown(graph: CompactGraph, layout: GraphLayout, hidden: HiddenParts): number {
+  let count = 0;
+  for (let e = 0; e < graph.edgeCount; e++) if (!hidden.edges[e] && layout.readable[graph.target[e]]) count++;
+  return count;
+}
+
 /**
  * A large graph drawn as one canvas inside the viewport, under the component's own nodes (only
  * the few the pointer is on or that are selected are the component's). The selected edge is
@@ -54,7 +68,7 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
     let began = 0;
     function start() {
       began = performance.now();
-      const detail = detailAt(zoom, hidden, layout);
+      const detail = detailAt(zoom, hidden);
       const scale = canvasScale(bounds, zoom * (window.devicePixelRatio || 1));
       back = document.createElement("canvas");
       back.width = Math.ceil(bounds.width * scale);
@@ -113,8 +127,9 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
       release();
       Object.assign(canvas.style, { left: `${bounds.x}px`, top: `${bounds.y}px`, width: `${bounds.width}px`, height: `${bounds.height}px` });
       drawnFor.current = { graph, layout, light, hidden };
-      canvas.dataset.arrows = String(detail.arrows);
-      canvas.dataset.labels = String(detail.labels);
+      // How many labels and arrowheads the drawing holds, where the boxes leave room for them.
+      canvas.dataset.labels = String(countShown(layout.readable, hidden.nodes));
+      canvas.dataset.arrows = String(detail.arrows ? arrowsShown(graph, layout, hidden) : 0);
       // Whether workers stroked the edges: a drawing made all on the page is several times slower.
       canvas.dataset.edgesBy = edges.length ? "workers" : "page";
       canvas.dataset.hiddenNodes = String(hidden.nodes.reduce((n, v) => n + v, 0));
@@ -152,7 +167,7 @@ export const LargeGraphLayer = memo(function LargeGraphLayer({ graph, layout, fa
         data-nodes={graph.nodeCount}
         data-edges={graph.edgeCount}
       />
-      {detailAt(paintedZoom, hidden, layout).withoutAnimated && (
+      {detailAt(paintedZoom, hidden).withoutAnimated && (
         <LargeGraphDashes graph={graph} layout={layout} family={family} light={light} hidden={hidden} zoom={paintedZoom} />
       )}
       {selected && (

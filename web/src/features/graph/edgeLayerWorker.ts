@@ -11,9 +11,10 @@ self.onmessage = (event: MessageEvent<EdgeLayerJob>) => {
   const ctx = canvas.getContext("2d");
   if (!ctx) throw new Error("no 2d canvas in the worker");
   startDrawing(ctx, job.bounds, job.scale);
-  const { ends } = job;
+  const { ends, arrowed } = job;
   const endsOf = (k: number): [number, number, number, number] => [ends[4 * k], ends[4 * k + 1], ends[4 * k + 2], ends[4 * k + 3]];
-  const steps = strokeEdges(ctx, ends.length / 4, endsOf, job.scale, EDGE_LOOKS[job.look], { variable: (name) => job.colours[name] }, job.arrows);
+  const arrowedOf = arrowed && ((k: number) => arrowed[k] === 1);
+  const steps = strokeEdges(ctx, ends.length / 4, endsOf, job.scale, EDGE_LOOKS[job.look], { variable: (name) => job.colours[name] }, arrowedOf);
   runAtOnce(steps);
   const picture = canvas.transferToImageBitmap();
   self.postMessage(picture, { transfer: [picture] });

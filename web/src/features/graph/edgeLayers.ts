@@ -18,7 +18,8 @@ export interface EdgeLayerJob {
   look: number;
   /** The look's colour variables' values. */
   colours: Record<string, string>;
-  arrows: boolean;
+  /** 1 for each of the edges that gets its arrowhead (see DrawDetail's `arrows`); null: none does. */
+  arrowed: Uint8Array | null;
   /** The look's shown edges' ends, four numbers an edge (see edgeEnds): all a worker reads of the graph. */
   ends: Float64Array;
 }
@@ -35,11 +36,18 @@ export interface EdgeLayers {
 /** Edges whose ends are gathered between two steps. */
 const EDGES_A_STEP = 20_000;
 
+interface ShownEnds {
+  ends: Float64Array[];
+  /** Whether each edge ends at a readable node, by kind in the same order. */
+  readableEnd: Uint8Array[];
+}
+
 /** The ends of the shown edges, by kind, in order: four numbers an edge; in steps. */
-function* shownEndsSteps(g: CompactGraph, layout: GraphLayout, hidden: HiddenParts): Generator<void, Float64Array[], void> {
+function* shownEndsSteps(g: CompactGraph, layout: GraphLayout, hidden: HiddenParts): Generator<void, ShownEnds, void> {
   const counts = new Int32Array(NOTE_EDGE + 1);
   for (let e = 0; e < g.edgeCount; e++) if (!hidden.edges[e]) counts[g.edgeKinds[e]]++;
   const ends = Array.from(counts, (count) => new Float64Array(4 * count));
+  const readableEnd = Array.from(counts, (count) => new Uint8Array(count));
   const filled = new Int32Array(NOTE_EDGE + 1);
   for (let e = 0; e < g.edgeCount; e++) {
     if (e % EDGES_A_STEP === EDGES_A_STEP - 1) yield;
@@ -47,13 +55,14 @@ function* shownEndsSteps(g: CompactGraph, layout: GraphLayout, hidden: HiddenPar
     const kind = g.edgeKinds[e];
     const [x1, y1, x2, y2] = edgeEnds(g, layout, e);
     const list = ends[kind];
+    readableEnd[kind][filled[kind]] = layout.readable[g.target[e]];
     const k = 4 * filled[kind]++;
     list[k] = x1;
     list[k + 1] = y1;
     list[k + 2] = x2;
     list[k + 3] = y2;
   }
-  return ends;
+  return { ends, readableEnd };
 }
 
 /** One look's picture, stroked by a worker of its own. */
@@ -72,7 +81,7 @@ function strokeInWorker(job: EdgeLayerJob, workers: Worker[]): Promise<ImageBitm
     };
     // Handed over, not copied: a copy of a large graph's arrays for each worker held the frame
     // that began the drawing for tens of milliseconds.
-    worker.postMessage(job, [job.ends.buffer]);
+    worker.postMessage(job, job.arrowed ? [job.ends.buffer, job.arrowed.buffer] : [job.ends.buffer]);
   });
 }
 
@@ -85,8 +94,8 @@ export function drawEdgeLayers(g: CompactGraph, layout: GraphLayout, canvasWidth
   const workers: Worker[] = [];
   let stopped = false;
   let stopEnds = () => {};
-  const gathered = new Promise<Float64Array[]>((resolve) => (stopEnds = runInFrames(shownEndsSteps(g, layout, detail.hidden), resolve)));
-  const pictures = gathered.then((ends) =>
+  const gathered = new Promise<ShownEnds>((resolve) => (stopEnds = runInFrames(shownEndsSteps(g, layout, detail.hidden), resolve)));
+  const pictures = gathered.then(({ ends, readableEnd }) =>
     stopped
       ? []
       : Promise.all(
@@ -99,7 +108,7 @@ export function drawEdgeLayers(g: CompactGraph, layout: GraphLayout, canvasWidth
                 scale,
                 look: EDGE_LOOKS.indexOf(look),
                 colours: { [look.variable]: variable(look.variable), [look.arrowVariable]: variable(look.arrowVariable) },
-                arrows: detail.arrows,
+                arrowed: detail.arrows ? readableEnd[look.kind] : null,
                 ends: ends[look.kind],
               },
               workers,

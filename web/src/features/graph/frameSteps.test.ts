@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { buildGraphModel, graphModelSteps, type GraphNoteInput } from "./graphModel";
 import { layoutGraph, layoutSteps, type Measure } from "./largeGraphLayout";
-import { runAtOnce, runInFrames, STEP_MS } from "./frameSteps";
+import { FRAME_MS, LEAST_STEP_MS, runAtOnce, runInFrames, STEP_MS } from "./frameSteps";
 
 // Shaped like a large collection: three of 60 tags, two of 200 entities, a connection to an earlier title.
 function collection(count: number): GraphNoteInput[] {
@@ -141,6 +141,62 @@ describe("runInFrames", () => {
     expect(stopped).not.toHaveBeenCalled();
     expect(failed).not.toHaveBeenCalled();
     expect(other).toHaveBeenCalledWith("made");
+  });
+
+  describe("on a clock that moves only when work is done or the page draws", () => {
+    // Each step is one millisecond of work; between frames the page's own drawing takes what the test says.
+    let clock = 0;
+    beforeEach(() => {
+      clock = 1000;
+      vi.spyOn(performance, "now").mockImplementation(() => clock);
+    });
+    afterEach(() => vi.restoreAllMocks());
+    function* ticks(made: number[]): Generator<void, string, void> {
+      for (;;) {
+        clock += 1;
+        made.push(clock);
+        if (made.length >= 200) return "made";
+        yield;
+      }
+    }
+    /** Runs the next frame after the page drew for `drawing` ms; answers the steps it worked. */
+    function frameAfter(made: number[], drawing: number): number {
+      clock += drawing;
+      const before = made.length;
+      nextFrame();
+      return made.length - before;
+    }
+
+    it("works less in a frame that its own drawing made long, and never less than the least step", () => {
+      const made: number[] = [];
+      const stop = runInFrames(ticks(made), () => {});
+      try {
+        // Frames back to back: the whole step.
+        expect(frameAfter(made, 0)).toBe(STEP_MS);
+        expect(frameAfter(made, 2)).toBe(STEP_MS);
+        // A frame whose drawing took 35 ms works what the frame has left.
+        expect(frameAfter(made, 35)).toBe(FRAME_MS - 35);
+        // A drawing longer than the whole frame still leaves the least step, so the work goes on.
+        expect(frameAfter(made, 80)).toBe(LEAST_STEP_MS);
+        expect(frameAfter(made, FRAME_MS)).toBe(LEAST_STEP_MS);
+        // Back to back again: the whole step.
+        expect(frameAfter(made, 0)).toBe(STEP_MS);
+      } finally {
+        stop();
+      }
+    });
+
+    it("counts a frame's drawing only while the work goes on from frame to frame", () => {
+      const made: number[] = [];
+      runInFrames(ticks(made), () => {});
+      while (frames.size) frameAfter(made, 0);
+      expect(made).toHaveLength(200);
+      // A job begun long after the last one ended is not held back by that pause.
+      const later: number[] = [];
+      clock += 500;
+      runInFrames(ticks(later), () => {});
+      expect(frameAfter(later, 0)).toBe(STEP_MS);
+    });
   });
 
   it("runs short work to its end at once", () => {

@@ -5,9 +5,9 @@
 /** How long one frame works on all the jobs made in steps together, at most. */
 export const STEP_MS = 25;
 /** A frame that the page's own drawing already makes long (a view fading in, say) works this long. */
-const LEAST_STEP_MS = 4;
+export const LEAST_STEP_MS = 4;
 /** The budget is what the rest of the frame leaves of this, within the two above. */
-const FRAME_MS = 50;
+export const FRAME_MS = 50;
 
 interface Job {
   next: () => boolean;

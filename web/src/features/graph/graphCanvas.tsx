@@ -32,7 +32,7 @@ export interface GraphCanvasProps {
   model: GraphModel;
   /** The note store's load count: every load hands the model over afresh. */
   loads: number;
-  /** The saved places are in: the model then holds them, and the first hand-over may fit. */
+  /** The saved places are in and the model holds them: the first hand-over may fit. */
   positionsLoaded: boolean;
   light: boolean;
   connectMode: boolean;
@@ -83,6 +83,13 @@ export function GraphFlow({
       </ReactFlow>
     </LightAppearanceContext.Provider>
   );
+}
+
+/** True from the first render in which `value` was true on. */
+export function useOnceTrue(value: boolean): boolean {
+  const [was, setWas] = useState(value);
+  if (value && !was) setWas(true);
+  return was || value;
 }
 
 /**

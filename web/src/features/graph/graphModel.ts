@@ -50,6 +50,8 @@ export interface GraphModel {
   initialEdges: GraphEdgeRecord[];
   /** Present in the canvas mode: the same nodes and edges by index, which its view draws from. */
   compact?: CompactGraph;
+  /** The saved places it was made with: a model made in steps can be one made before they came. */
+  places?: PositionsMap;
 }
 
 export type { GraphNoteInput } from "./compactGraph";
@@ -129,11 +131,11 @@ export function buildGraphModel(notes: readonly GraphNoteInput[], positions: Pos
 
 /** buildGraphModel in steps (see compactGraphSteps). */
 export function* graphModelSteps(notes: readonly GraphNoteInput[], positions: PositionsMap, light: boolean): Generator<void, GraphModel, void> {
-  if (notes.length === 0) return { mode: "full", initialNodes: [placeholder(light)], initialEdges: [] };
+  if (notes.length === 0) return { mode: "full", initialNodes: [placeholder(light)], initialEdges: [], places: positions };
   const g = yield* compactGraphSteps(notes, positions);
   const mode = graphMode(g.nodeCount, g.edgeCount);
   if (mode !== "canvas") {
-    return { mode, initialNodes: records(g.nodeCount, (i) => nodeRecord(g, i)), initialEdges: records(g.edgeCount, (e) => edgeRecord(g, e)) };
+    return { mode, initialNodes: records(g.nodeCount, (i) => nodeRecord(g, i)), initialEdges: records(g.edgeCount, (e) => edgeRecord(g, e)), places: positions };
   }
   // A large graph is drawn from the compact form; the records are made once, if asked for.
   let nodes: GraphNodeRecord[] | undefined;
@@ -141,6 +143,7 @@ export function* graphModelSteps(notes: readonly GraphNoteInput[], positions: Po
   return {
     mode,
     compact: g,
+    places: positions,
     get initialNodes() {
       return (nodes ??= records(g.nodeCount, (i) => nodeRecord(g, i)));
     },

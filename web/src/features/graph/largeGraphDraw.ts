@@ -1,5 +1,5 @@
 // Paints a large graph into one canvas: edges as straight lines under the nodes, nodes as their
-// boxes with glyph and label. Panning then moves one picture instead of thousands of elements.
+// boxes with glyph and label where the boxes leave room to read them. Panning then moves one picture instead of thousands of elements.
 import { NOTE_KIND, type CompactGraph } from "./compactGraph";
 import { arrowPath, EDGE_LOOKS, type EdgeLook } from "./edgeLooks";
 import type { HiddenParts } from "./hiddenParts";
@@ -36,12 +36,18 @@ export interface DrawStyle {
 /** What one drawing of a large graph holds beside its nodes and still edges. */
 export interface DrawDetail {
   hidden: HiddenParts;
-  /** Arrowheads at every edge's target end. */
+  /** Arrowheads at the target end of every edge whose target is readable (GraphLayout's `readable`). */
   arrows: boolean;
   /** Animated edges are left out: the dash layer draws them, moving. */
   withoutAnimated: boolean;
-  /** The nodes' glyphs and labels. */
-  labels: boolean;
+}
+
+/** Whether the k-th edge of a list gets its arrowhead. */
+export type ArrowedOf = (k: number) => boolean;
+
+/** Which of these edges get an arrowhead when arrows are drawn at all: those ending at a readable node. */
+export function arrowedOf(g: CompactGraph, layout: Pick<GraphLayout, "readable">, edges: ArrayLike<number>, arrows: boolean): ArrowedOf | null {
+  return arrows ? (k) => layout.readable[g.target[edges[k]]] === 1 : null;
 }
 
 /** Edge e's indices of kind `look.kind` that are shown, in order. */
@@ -56,9 +62,9 @@ const NODES_A_STEP = 400;
 
 /**
  * Strokes `count` edges of one look, whose ends `ends` gives, in a few batched paths (see
- * drawGraphSteps), and fills their arrowheads when `arrows` is set; a step after each path.
+ * drawGraphSteps), and fills the arrowheads of those `arrowed` names; a step after each path.
  */
-export function* strokeEdges(ctx: Context2D, count: number, ends: EdgeEndsOf, scale: number, look: EdgeLook, style: Pick<DrawStyle, "variable">, arrows: boolean) {
+export function* strokeEdges(ctx: Context2D, count: number, ends: EdgeEndsOf, scale: number, look: EdgeLook, style: Pick<DrawStyle, "variable">, arrowed: ArrowedOf | null) {
   ctx.strokeStyle = style.variable(look.variable);
   // A line at most one screen pixel wide is drawn as a hairline, far faster than a stroke's
   // outline: thinner ones keep their share of colour, wider ones are drawn one pixel wide.
@@ -76,7 +82,7 @@ export function* strokeEdges(ctx: Context2D, count: number, ends: EdgeEndsOf, sc
     yield;
   }
   ctx.globalAlpha = 1;
-  if (!arrows || count === 0) return;
+  if (!arrowed || count === 0) return;
   const dash = ctx.getLineDash();
   ctx.setLineDash([]);
   ctx.fillStyle = ctx.strokeStyle = style.variable(look.arrowVariable);
@@ -84,7 +90,7 @@ export function* strokeEdges(ctx: Context2D, count: number, ends: EdgeEndsOf, sc
   ctx.lineJoin = "round";
   for (let batch = 0; batch < Math.min(BATCHES, count); batch++) {
     ctx.beginPath();
-    for (let k = batch; k < count; k += BATCHES) arrowPath(ctx, ends(k), look.width);
+    for (let k = batch; k < count; k += BATCHES) if (arrowed(k)) arrowPath(ctx, ends(k), look.width);
     ctx.fill();
     ctx.stroke();
     yield;
@@ -103,7 +109,7 @@ export function* drawGraphSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, 
   // edge of a kind: edges of one stroke rarely meet, and there are few strokes.
   for (const look of drawnLooks(detail)) {
     const edges = edgesOfLook(g, look, detail.hidden);
-    yield* strokeEdges(ctx, edges.length, endsOfEdges(g, layout, edges), scale, look, style, detail.arrows);
+    yield* strokeEdges(ctx, edges.length, endsOfEdges(g, layout, edges), scale, look, style, arrowedOf(g, layout, edges, detail.arrows));
   }
   yield* drawNodeSteps(ctx, g, layout, style, detail);
 }
@@ -144,9 +150,8 @@ export function* drawNodeSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, l
       ctx.stroke();
       if (k % NODES_A_STEP === NODES_A_STEP - 1) yield;
     }
-    const plain = nodes.filter((i) => !(isNote && g.images.has(i)));
+    const plain = nodes.filter((i) => !(isNote && g.images.has(i)) && layout.readable[i]);
     if (isNote) pictures.push(...nodes.filter((i) => g.images.has(i)));
-    if (!detail.labels) continue;
     ctx.fillStyle = colours.text;
     ctx.globalAlpha = 0.6;
     ctx.font = `${box.weight} ${box.glyphFont}px ${style.family}`;
@@ -170,7 +175,7 @@ export function* drawNodeSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, l
   for (const i of pictures) {
     ctx.fillStyle = "rgba(0,0,0,0.7)";
     ctx.fillRect(g.x[i] + BORDER, g.y[i] + BORDER + PICTURE.height - strip, PICTURE.width, strip);
-    if (!detail.labels) continue;
+    if (!layout.readable[i]) continue;
     ctx.fillStyle = "#fff";
     ctx.fillText(g.labels[i], g.x[i] + BORDER + 8, g.y[i] + BORDER + PICTURE.height - strip / 2, PICTURE.width - 16);
   }
@@ -191,13 +196,14 @@ export function animatedEdgesIn(g: CompactGraph, layout: GraphLayout, area: Boun
 
 /**
  * Draws these animated edges over `area` (graph units), dashed as the component's animated
- * edges are, the dash moved on by `offset`, with their arrowheads when `arrows` is set; in steps.
+ * edges are, the dash moved on by `offset`, with their arrowheads when `arrows` is set (at
+ * readable nodes); in steps.
  */
 export function* drawDashSteps(ctx: CanvasRenderingContext2D, g: CompactGraph, layout: GraphLayout, area: Bounds, scale: number, offset: number, style: DrawStyle, edges: Map<EdgeLook, number[]>, arrows: boolean): Generator<void, void, void> {
   startDrawing(ctx, area, scale);
   ctx.setLineDash(DASH);
   ctx.lineDashOffset = offset;
-  for (const [look, list] of edges) yield* strokeEdges(ctx, list.length, endsOfEdges(g, layout, list), scale, look, style, arrows);
+  for (const [look, list] of edges) yield* strokeEdges(ctx, list.length, endsOfEdges(g, layout, list), scale, look, style, arrowedOf(g, layout, list, arrows));
   ctx.setLineDash([]);
 }
 

@@ -5,6 +5,7 @@ import { NOTE_KIND, type CompactGraph } from "./compactGraph";
 import { BORDER, GLYPH_GAP, nodeBoxOf, PICTURE, type NodeBox } from "./nodeBox";
 import { NOTHING_HIDDEN, type HiddenParts } from "./hiddenParts";
 import { runAtOnce } from "./frameSteps";
+import { readableSteps } from "./boxRoom";
 
 function boxStyle(kind: number): NodeBox {
   return nodeBoxOf(kind === NOTE_KIND);
@@ -26,8 +27,8 @@ export interface GraphLayout {
   /** Where the label starts, from the box's left edge (glyph variant only). */
   labelX: Float32Array;
   bounds: Bounds;
-  /** How many boxes lie over a point of the bounds, on the average: the boxes' area over the bounds'. */
-  cover: number;
+  /** 1 for each node whose box the others leave room to read (boxRoom.ts): its glyph, label and the arrowheads ending at it are drawn. */
+  readable: Uint8Array;
 }
 
 /** Boxes laid out between two steps of a layout made in steps. */
@@ -38,8 +39,8 @@ export function layoutGraph(g: CompactGraph, measure: Measure): GraphLayout {
 }
 
 /**
- * layoutGraph in steps, a few hundred boxes a step, so the measuring of a large graph's labels
- * and the laying out of its boxes do not hold the window.
+ * layoutGraph in steps, a few hundred boxes a step, so the measuring of a large graph's labels,
+ * the laying out of its boxes and the weighing of the room they leave do not hold the window.
  */
 export function* layoutSteps(g: CompactGraph, measure: Measure): Generator<void, GraphLayout, void> {
   const count = g.nodeCount;
@@ -47,7 +48,6 @@ export function* layoutSteps(g: CompactGraph, measure: Measure): Generator<void,
   const height = new Float32Array(count);
   const labelX = new Float32Array(count);
   let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
-  let boxes = 0;
   for (let i = 0; i < count; i++) {
     const kind = g.kinds[i];
     if (kind === NOTE_KIND && g.images.has(i)) {
@@ -65,12 +65,12 @@ export function* layoutSteps(g: CompactGraph, measure: Measure): Generator<void,
     minY = Math.min(minY, g.y[i]);
     maxX = Math.max(maxX, g.x[i] + width[i]);
     maxY = Math.max(maxY, g.y[i] + height[i]);
-    boxes += width[i] * height[i];
     if (i % NODES_A_STEP === NODES_A_STEP - 1) yield;
   }
   if (count === 0) minX = minY = maxX = maxY = 0;
   const bounds = { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
-  return { width, height, labelX, bounds, cover: boxes / Math.max(1, bounds.width * bounds.height) };
+  const readable = yield* readableSteps({ count, x: g.x, y: g.y, width, height }, bounds);
+  return { width, height, labelX, bounds, readable };
 }
 
 /** An edge runs straight from its source's right side to its target's left side, where the handles sit. */
@@ -80,13 +80,16 @@ export function edgeEnds(g: Pick<CompactGraph, "x" | "y" | "source" | "target">,
   return [g.x[s] + layout.width[s], g.y[s] + layout.height[s] / 2, g.x[t], g.y[t] + layout.height[t] / 2];
 }
 
-/** The topmost shown node (the last drawn) whose box holds the point, or -1. */
-export function nodeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number, hidden: HiddenParts = NOTHING_HIDDEN): number {
+/**
+ * The topmost shown node (the last drawn) whose box holds the point, or -1; with `sides`, the
+ * boxes reach that far out on the left and the right, where their handles stand out of them.
+ */
+export function nodeAt(g: CompactGraph, layout: GraphLayout, x: number, y: number, hidden: HiddenParts = NOTHING_HIDDEN, sides = 0): number {
   for (let i = g.nodeCount - 1; i >= 0; i--) {
     if (hidden.nodes[i]) continue;
     const dx = x - g.x[i];
     const dy = y - g.y[i];
-    if (dx >= 0 && dy >= 0 && dx <= layout.width[i] && dy <= layout.height[i]) return i;
+    if (dx >= -sides && dy >= 0 && dx <= layout.width[i] + sides && dy <= layout.height[i]) return i;
   }
   return -1;
 }

@@ -16,6 +16,16 @@ const EDGE_REACH = 5;
 const HANDLE_REACH = 20;
 /** The handles lifted near a link's end, nearest first: the component ends it on the nearest. */
 const HANDLES_LIFTED = 8;
+/**
+ * How far a node's handles stand out of its box on either side, in graph units: 8 across, set
+ * 4 outside the box's edge, shifted half their width out and grown by half under the pointer.
+ */
+const HANDLE_OUTSIDE = 8;
+
+/** The id of the lifted node whose element (its box or a handle) an event came from, if any. */
+function liftedNodeOf(target: EventTarget | null): string | null {
+  return target instanceof Element ? (target.closest(".react-flow__node")?.getAttribute("data-id") ?? null) : null;
+}
 
 export interface LargeGraph {
   graph: CompactGraph;
@@ -128,17 +138,29 @@ export function useLargeGraph(
       // so the link ends on the nearest handle as it would on a small graph.
       if (!graph || !layout || (event.buttons && linkFrom === null)) return;
       const { x, y } = flowPoint(event);
-      const node = nodeAt(graph, layout, x, y, hidden);
-      setHovered(node < 0 ? null : graph.ids[node]);
+      // The pane hears the moves over the lifted nodes too. Over one (its handles stand half out
+      // of its box) the pointer stays on it; elsewhere a node is lifted where its box or its
+      // handles will be, so a press there finds the handle to draw a link from.
+      const lifted = liftedNodeOf(event.target);
+      const node = lifted === null ? nodeAt(graph, layout, x, y, hidden, HANDLE_OUTSIDE) : -1;
+      setHovered(lifted ?? (node < 0 ? null : graph.ids[node]));
       if (linkFrom === null) return;
       const near = handlesNear(graph, layout, x, y, HANDLE_REACH / getZoom(), HANDLES_LIFTED, hidden).map((i) => graph.ids[i]);
       setNearEnd((last) => (last.length === near.length && last.every((id, k) => id === near[k]) ? last : near));
     },
     [graph, layout, flowPoint, getZoom, linkFrom, hidden],
   );
-  const onNodeMouseLeave = useCallback((_event: MouseEvent, node: GraphNodeRecord) => {
-    setHovered((id) => (id === node.id ? null : id));
-  }, []);
+  const onNodeMouseLeave = useCallback(
+    (event: MouseEvent, node: GraphNodeRecord) => {
+      // Off its element but still where its handles stand out of the box, it stays lifted.
+      if (graph && layout) {
+        const { x, y } = flowPoint(event);
+        if (nodeAt(graph, layout, x, y, hidden, HANDLE_OUTSIDE) === indexOf.get(node.id)) return;
+      }
+      setHovered((id) => (id === node.id ? null : id));
+    },
+    [graph, layout, flowPoint, hidden, indexOf],
+  );
   const onConnectStart: OnConnectStart = useCallback((_event, { nodeId }) => setLinkFrom(nodeId), []);
   const onConnectEnd = useCallback(() => {
     setLinkFrom(null);
