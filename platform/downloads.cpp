@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "platform/download_file.hpp"
-#include "platform/json/json_writer.hpp"
 #include "platform/log.hpp"
+#include "platform/text.hpp"
 
 namespace platform {
 namespace {
@@ -34,7 +34,7 @@ void tell_failed(Placed& p, const std::string& error) {
   if (p.told) return;
   p.told = true;
   log_line("A download of " + p.name + " failed: " + error);
-  (*p.notice)(kDownloadFailedEvent, Json{{"name", json::utf8_lossy(p.name)}, {"error", json::utf8_lossy(error)}});
+  (*p.notice)(kDownloadFailedEvent, Json{{"name", to_well_formed_utf8(p.name)}, {"error", to_well_formed_utf8(error)}});
 }
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
@@ -67,7 +67,7 @@ void on_finished(WebKitDownload*, gpointer data) {
   // "failed" comes before "finished" for a download that failed.
   if (p.told) return;
   p.told = true;
-  (*p.notice)(kDownloadFinishedEvent, Json{{"path", json::utf8_lossy(p.path.string())}});
+  (*p.notice)(kDownloadFinishedEvent, Json{{"path", to_well_formed_utf8(p.path.string())}});
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
