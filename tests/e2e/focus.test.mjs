@@ -90,7 +90,11 @@ test("a 1-minute countdown is stored as a 60 s pomodoro that started a minute be
 test("a focus length of -3 completes as a session of no length, never one that ends before it starts", async () => {
   const { session } = app;
   await session.click(await session.find('[data-testid="open-settings"]'));
-  await replaceText(session, await session.find('input[aria-label="Focus Duration"]'), "-3");
+  // Typed "-" alone is no number, which puts the default back: the sign goes before the 3.
+  const minutes = await session.find('input[aria-label="Focus Duration"]');
+  await replaceText(session, minutes, "3");
+  await session.type(minutes, "\uE011-");
+  await session.waitFor(async () => (await session.attribute(minutes, "value")) === "-3", 5000, "the field to hold -3");
   await session.click(await session.find('button[aria-label="Close settings"]'));
   await session.waitFor(async () => (await session.findAll('[role="dialog"]')).length === 0, 5000, "the settings to close");
   await session.click(await session.find('[aria-label="Reset timer"]'));

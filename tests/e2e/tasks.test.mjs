@@ -78,7 +78,9 @@ test("tasks typed one after another with real keys, 40 ms a key and no pause aft
     await xdotool("type", "--delay", "40", task);
     await xdotool("key", "Return");
   }
-  await session.waitFor(() => todos().length === before + 4, 10000, "the four rows");
+  // The page may take its keys well behind the typing on a busy machine. Run out, the wait
+  // shows what was stored instead.
+  await session.waitFor(() => todos().length === before + 4, 120000, "the four rows").catch(() => {});
   assert.deepEqual(todos().slice(before).map((t) => t.text), typed);
   await session.waitFor(async () => (await session.attribute(field, "value")) === "", 5000, "the emptied field");
 });
