@@ -41,20 +41,25 @@ async function rightClick(session, css) {
 test("a right click outside any text field shows no menu: no navigation item, no Reload", async () => {
   const { session } = app;
   const pointer = await xClick(session, '[data-testid="nav-dashboard"]');
+  await session.execute(`window.__menus = [];
+    addEventListener("contextmenu", (e) => window.__menus.push(e.target.getAttribute?.("aria-label") ?? e.target.nodeName));`);
   // An empty spot of the page: the bottom left of the sidebar, below its buttons.
-  const spot = await session.execute(`const r = document.querySelector("aside, nav").getBoundingClientRect();
+  const spot = await session.execute(`const r = document.querySelector("nav").getBoundingClientRect();
     return { x: r.left + 12, y: r.bottom - 60 };`);
   await pointer.move(spot.x, spot.y);
-  await session.execute(`window.__menus = 0; window.__keys = 0;
-    addEventListener("contextmenu", () => window.__menus++, { once: true });
-    addEventListener("keydown", (e) => { if (e.key === "Shift") window.__keys++; });`);
   await xdotool("click", "3");
-  await session.waitFor(() => session.execute("return window.__menus === 1"), 5000, "the page to hear the right click");
-  // A menu, had there been one, was handed to the window before the page answered the script above.
-  assert.deepEqual(await shownPopups(), [], "no menu window is shown");
-  // A shown menu would hold the keyboard: the key reaches the page only without one.
-  await xdotool("key", "shift");
-  await session.waitFor(() => session.execute("return window.__keys === 1"), 5000, "the key to reach the page (no menu holds the keyboard)");
+  await session.waitFor(() => session.execute("return window.__menus.length === 1"), 5000, "the page to hear the right click");
+  // A right click on the task field next: had the first one shown a menu, this click would only
+  // have closed it, and the field would never hear it.
+  const field = await session.execute(`const r = document.querySelector('input[aria-label="New task"]').getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
+  await pointer.move(field.x, field.y);
+  await xdotool("click", "3");
+  await session.waitFor(() => session.execute("return window.__menus.length === 2"), 5000, "the field to hear the second right click");
+  assert.equal(await session.execute("return window.__menus[1]"), "New task");
+  await session.waitFor(async () => (await shownPopups()).length === 1, 5000, "the field's own menu, the one shown");
+  await xdotool("key", "Escape");
+  await session.waitFor(async () => (await shownPopups()).length === 0, 5000, "the menu to close");
 });
 
 test("a right click in a text field holding text shows its editing menu, and Escape closes it", async () => {
