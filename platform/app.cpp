@@ -151,7 +151,7 @@ struct AppBuilder::State final : FacilityHost {
     channel = std::make_unique<IpcChannel>(w.view, w.content.get(), context.names, w.label, key, *router);
     g_signal_connect(w.view, "load-changed", G_CALLBACK(&State::on_load_changed), this);
     g_signal_connect(w.window, "destroy", G_CALLBACK(&State::on_window_destroyed), this);
-    close_request = std::make_unique<CloseRequest>(w.window, *events, kCloseAnswerBound);
+    close_request = std::make_unique<CloseRequest>(w.window, w.view, *events, kCloseAnswerBound);
     if (setup) setup(*this);
   }
 

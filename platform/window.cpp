@@ -6,6 +6,7 @@
 #include "platform/gobject_ptr.hpp"
 #include "platform/log.hpp"
 #include "platform/own_origin.hpp"
+#include "platform/page_menu.hpp"
 
 namespace platform {
 namespace {
@@ -92,6 +93,42 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+MenuEntry menu_entry(WebKitContextMenuItem* item) {
+  if (webkit_context_menu_item_is_separator(item)) return MenuEntry::kSeparator;
+  switch (webkit_context_menu_item_get_stock_action(item)) {
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE_AS_PLAIN_TEXT:
+    case WEBKIT_CONTEXT_MENU_ACTION_DELETE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+    case WEBKIT_CONTEXT_MENU_ACTION_INPUT_METHODS:
+    case WEBKIT_CONTEXT_MENU_ACTION_UNICODE:
+    case WEBKIT_CONTEXT_MENU_ACTION_INSERT_EMOJI:
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_GRAMMAR:
+      return MenuEntry::kEditing;
+    default:
+      return MenuEntry::kOther;
+  }
+}
+
+// The view's own menu offers Back, Forward, Stop and Reload (a Reload throws away what the page
+// has not stored yet) and opening links and media in windows we refuse: only editing entries stay.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  std::vector<MenuEntry> entries;
+  for (GList* at = webkit_context_menu_get_items(menu); at; at = at->next)
+    entries.push_back(menu_entry(WEBKIT_CONTEXT_MENU_ITEM(at->data)));
+  const std::vector<bool> kept = kept_menu_entries(entries);
+  for (size_t i = kept.size(); i-- > 0;)
+    if (!kept[i]) webkit_context_menu_remove(menu, webkit_context_menu_get_item_at_position(menu, static_cast<guint>(i)));
+  // TRUE shows no menu: nothing is left in it.
+  return webkit_context_menu_get_n_items(menu) == 0;
+}
+
 }  // namespace
 
 Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext* context, const std::string& origin,
@@ -132,6 +169,7 @@ Result<WebWindow> create_web_window(const WindowConfig& config, WebKitWebContext
   g_signal_connect_swapped(w.view, "close", G_CALLBACK(gtk_widget_destroy), w.window);
   g_signal_connect_data(w.view, "decide-policy", G_CALLBACK(on_decide_policy), new std::string(origin),
                         [](gpointer p, GClosure*) { delete static_cast<std::string*>(p); }, GConnectFlags(0));
+  g_signal_connect(w.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   g_signal_connect_data(w.view, "permission-request", G_CALLBACK(on_permission_request),
                         new AskContext{w.window, origin, config.microphone_question},
                         [](gpointer p, GClosure*) { delete static_cast<AskContext*>(p); }, GConnectFlags(0));

@@ -6,6 +6,9 @@ import fs from "node:fs";
 import path from "node:path";
 import { launchApp, makeHome } from "./lib/app.mjs";
 import { execDb, queryDb } from "./lib/db.mjs";
+import { waitShown, waitStill } from "./lib/ui.mjs";
+import { elementArg } from "./lib/webdriver.mjs";
+import { xClick } from "./lib/xpointer.mjs";
 
 test("a page script's rows and store keys are on disk after the window closes", async () => {
   const app = await launchApp();
@@ -206,6 +209,16 @@ test("a link opening in a new window reaches the desktop's default handler", asy
     const alive = await session.invoke("plugin:sql|select", { db: "sqlite:quorvane.db", query: "SELECT 1 AS one", values: [] });
     assert.deepEqual(alive, { ok: true, value: [{ one: 1 }] });
     assert.equal(fs.readFileSync(record, "utf8"), "https://example.org/download\n", "no long link reached the handler");
+
+    // A link inside a dialog, whose panel stops clicks on their way up, clicked with the real pointer.
+    await session.click(await session.find('[data-testid="open-settings"]'));
+    await waitShown(session, '[role="dialog"][aria-label="Settings"]');
+    const link = await session.findByText("Download Ollama →", "a");
+    await session.execute("arguments[0].scrollIntoView({ block: 'center' }); arguments[0].id = 'download-link'", [elementArg(link)]);
+    await waitStill(session);
+    await xClick(session, "#download-link");
+    await session.waitFor(() => fs.readFileSync(record, "utf8").includes("ollama"), 10000, "the dialog's link to reach the handler");
+    assert.equal(fs.readFileSync(record, "utf8"), "https://example.org/download\nhttps://ollama.com/download\n");
   } finally {
     await app.close();
   }

@@ -86,3 +86,25 @@ test("a 1-minute countdown is stored as a 60 s pomodoro that started a minute be
   // 1,500 s and 60 s: 26 whole minutes.
   await session.waitFor(async () => /26mTracked/.test(await text("body")), 5000, "26 minutes tracked");
 });
+
+test("a focus length of -3 completes as a session of no length, never one that ends before it starts", async () => {
+  const { session } = app;
+  await session.click(await session.find('[data-testid="open-settings"]'));
+  // Typed "-" alone is no number, which puts the default back: the sign goes before the 3.
+  const minutes = await session.find('input[aria-label="Focus Duration"]');
+  await replaceText(session, minutes, "3");
+  await session.type(minutes, "\uE011-");
+  await session.waitFor(async () => (await session.attribute(minutes, "value")) === "-3", 5000, "the field to hold -3");
+  await session.click(await session.find('button[aria-label="Close settings"]'));
+  await session.waitFor(async () => (await session.findAll('[role="dialog"]')).length === 0, 5000, "the settings to close");
+  await session.click(await session.find('[aria-label="Reset timer"]'));
+  await session.waitFor(async () => (await text('[data-testid="focus-clock"]')) === "-3:00", 5000, "the clock at -3:00");
+  await session.click(await session.find('[data-testid="focus-main"]'));
+  await session.waitFor(() => sessions().length === 3, 20000, "the third session row");
+  for (const row of sessions()) {
+    assert.ok(row.duration >= 0, `duration ${row.duration}`);
+    assert.ok(Date.parse(row.ended_at) >= Date.parse(row.started_at), `${row.started_at} to ${row.ended_at}`);
+  }
+  assert.equal(sessions().filter((r) => r.duration === 0).length, 1);
+  await session.waitFor(async () => /26mTracked/.test(await text("body")), 5000, "still 26 minutes tracked");
+});

@@ -65,6 +65,10 @@ test("the search page shares the query; its drop-down offers title, content and 
   await replaceText(session, box, "QUANT");
   await session.waitFor(async () => (await text('[data-testid="search-results"]'))?.includes("Quantum reading list"), 3000, "the drop-down");
   assert.deepEqual(await titles(), ["Quantum reading list"]);
+  // Drawn without a blur the drop-down is opaque: the notes view under it does not show through.
+  const fill = await session.execute(`const el = document.querySelector('[data-testid="search-results"]');
+    return document.documentElement.classList.contains("no-blur") ? getComputedStyle(el).backgroundColor : null;`);
+  if (fill !== null) assert.match(fill, /^rgb\(/, `the drop-down's fill ${fill}`);
   await saveScreenshot(session, "search");
 });
 

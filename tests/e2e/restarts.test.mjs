@@ -37,6 +37,11 @@ test("a configuration folder holding a file that is no database: the failure sho
   // The failure shows as one, never as an empty collection.
   await waitText(session, "Could not load notes", 5000, '[data-testid="recent-failed"]');
   await waitText(session, "Could not load tasks", 5000, '[data-testid="tasks-failed"]');
+  // Every failure line is drawn in the one error colour.
+  const colours = await session.execute(
+    "return ['recent-failed', 'tasks-failed'].map((t) => getComputedStyle(document.querySelector(`[data-testid=\"${t}\"]`)).color)",
+  );
+  assert.equal(colours[1], colours[0], "the tasks' failure line has the notes' failure colour");
   assert.equal(await hasText(session, "No notes yet"), false);
   assert.equal(await hasText(session, "Loading..."), false);
   await session.click(await session.find('[data-testid="nav-notes"]'));

@@ -3,6 +3,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp, makeHome, saveScreenshot } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
+import { xClick, xdotool } from "./lib/xpointer.mjs";
 
 let app;
 const dirs = makeHome();
@@ -64,4 +65,22 @@ test("the list is read again from the table when the dashboard is shown again", 
   await session.waitFor(() => session.findByText("Written elsewhere"), 5000, "the row written elsewhere");
   await session.waitFor(async () => (await countText()) === "1/2", 3000, "the count 1/2");
   assert.ok(id);
+});
+
+test("tasks typed one after another with real keys, 40 ms a key and no pause after Enter, are stored as typed", async () => {
+  const { session } = app;
+  const before = todos().length;
+  const field = await session.find('input[aria-label="New task"]');
+  await xClick(session, 'input[aria-label="New task"]');
+  await session.waitFor(() => session.execute(`return document.activeElement?.getAttribute("aria-label") === "New task"`), 3000, "the field's focus");
+  const typed = [0, 1, 2, 3].map((n) => `Task number ${n} typed quickly`);
+  for (const task of typed) {
+    await xdotool("type", "--delay", "40", task);
+    await xdotool("key", "Return");
+  }
+  // The page may take its keys well behind the typing on a busy machine. Run out, the wait
+  // shows what was stored instead.
+  await session.waitFor(() => todos().length === before + 4, 120000, "the four rows").catch(() => {});
+  assert.deepEqual(todos().slice(before).map((t) => t.text), typed);
+  await session.waitFor(async () => (await session.attribute(field, "value")) === "", 5000, "the emptied field");
 });

@@ -30,7 +30,8 @@ test("Save stores the text as one note and the next save updates it", async () =
   assert.equal(await text('[data-testid="writing-counts"]'), "0 words · 0 characters");
   const area = await session.find('textarea[aria-label="Writing"]');
   await session.type(area, "# Plan\uE007Two  words");
-  assert.equal(await text('[data-testid="writing-counts"]'), "4 words · 17 characters");
+  // The counts follow the text once the keys pause.
+  await session.waitFor(async () => (await text('[data-testid="writing-counts"]')) === "4 words · 17 characters", 5000, "the counts");
   await session.click(await session.findByText("Save", "button"));
   await waitStatus("Autosaved");
   await session.waitFor(() => padNotes().length === 1, 5000, "the pad's note");

@@ -5,7 +5,8 @@ import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { closeWindowNamed, launchApp, makeHome, running, waitUntil } from "./lib/app.mjs";
 import { queryDb } from "./lib/db.mjs";
-import { waitShown, waitText } from "./lib/ui.mjs";
+import { sleep, waitShown, waitText } from "./lib/ui.mjs";
+import { xClick, xdotool } from "./lib/xpointer.mjs";
 
 const dirs = makeHome("qv-writing-close-");
 const launched = [];
@@ -54,6 +55,30 @@ test("a line typed in the Writing Pad is stored when the window closes, and is t
   await closeByWindowManager(app);
   assert.equal(padNotes(dirs).length, 1, "a pad with nothing new typed stores nothing more");
 });
+
+// Real keys at 30 ms each, and the close 60 ms after the last of them: every character is stored.
+// With the page made slower than the typing, keys still wait in the window when the close comes.
+for (const { name, keyCostMs } of [
+  { name: "a page that keeps up", keyCostMs: 0 },
+  { name: "a page slower than the typing", keyCostMs: 40 },
+]) {
+  test(`keys typed up to 60 ms before the close are all stored: ${name}`, async () => {
+    const home = makeHome("qv-writing-close-keys-");
+    const app = await start(home);
+    const { session } = app;
+    await session.click(await session.find('[data-testid="nav-write"]'));
+    await waitShown(session, 'textarea[aria-label="Writing"]');
+    await xClick(session, 'textarea[aria-label="Writing"]');
+    await session.waitFor(() => session.execute(`return document.activeElement?.getAttribute("aria-label") === "Writing"`), 0, "the pad's focus");
+    if (keyCostMs)
+      await session.execute(`addEventListener("keydown", () => { const end = performance.now() + arguments[0]; while (performance.now() < end); });`, [keyCostMs]);
+    const typed = "Each key is kept too";
+    await xdotool("type", "--delay", "30", typed);
+    await sleep(60);
+    await closeByWindowManager(app);
+    assert.deepEqual(padNotes(home).map((n) => n.content), [typed]);
+  });
+}
 
 test("a page that never answers the close request still lets the process end within about 2 s", async () => {
   const home = makeHome("qv-writing-close-mute-");

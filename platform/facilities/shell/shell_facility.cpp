@@ -63,14 +63,9 @@ std::string ShellFacility::page_script() const {
       api.invoke("plugin:shell|open", { path: href }).catch(function () {});
     }
   }
-  function attach() {
-    document.body.addEventListener("click", onClick);
-  }
-  if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", attach);
-  } else {
-    attach();
-  }
+  // On the window, before the page's own handlers: a dialog that stops a click on its way up
+  // must not keep its links from opening.
+  window.addEventListener("click", onClick, true);
 )JS";
 }
 

@@ -32,3 +32,16 @@ export async function xPointer(session) {
     up: () => xdotool("mouseup", "1"),
   };
 }
+
+/** A real left click at the centre of the first element matching `css` (which gets the X focus too). */
+export async function xClick(session, css) {
+  const box = await session.waitFor(() => session.execute(`const el = document.querySelector(arguments[0]);
+    if (!el) return null;
+    const r = el.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`, [css]), 5000, `the element ${css}`);
+  const pointer = await xPointer(session);
+  await pointer.move(box.x, box.y);
+  await pointer.down();
+  await pointer.up();
+  return pointer;
+}

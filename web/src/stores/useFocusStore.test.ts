@@ -28,6 +28,17 @@ describe("pure parts", () => {
   });
 
   it.each([
+    ["a negative length", -180, 0],
+    ["no length", 0, 0],
+    ["one second", 1, 1],
+  ])("a countdown of %s is stored as the seconds counted, never ending before it starts", (_what, lengthS, stored) => {
+    const now = Date.UTC(2026, 2, 1, 12, 0, 0, 0);
+    const s = buildCompletedSession(now, lengthS);
+    expect(s.duration).toBe(stored);
+    expect(Date.parse(s.ended_at!) - Date.parse(s.started_at)).toBe(stored * 1000);
+  });
+
+  it.each([
     ["started earlier today", localIso(2026, 3, 1, 0, 5), 1],
     ["started late yesterday", localIso(2026, 2, 28, 23, 50), 0],
     ["started tomorrow", localIso(2026, 3, 2, 0, 0), 0],

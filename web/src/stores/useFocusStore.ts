@@ -25,14 +25,18 @@ export function sessionInsertValues(s: FocusSession): unknown[] {
   return [s.id, s.type, s.duration, s.completed ? 1 : 0, s.started_at, s.ended_at];
 }
 
-/** A "pomodoro" of the `lengthS` seconds counted down, ending at `nowMs`. */
+/**
+ * A "pomodoro" of the `lengthS` seconds counted down, ending at `nowMs`. A negative focus length
+ * counts nothing down: the session is 0 s long, so it never ends before it starts.
+ */
 export function buildCompletedSession(nowMs: number, lengthS: number): FocusSession {
+  const counted = Math.max(0, lengthS);
   return {
     id: generateId(),
     type: "pomodoro",
-    duration: lengthS,
+    duration: counted,
     completed: true,
-    started_at: new Date(nowMs - lengthS * 1000).toISOString(),
+    started_at: new Date(nowMs - counted * 1000).toISOString(),
     ended_at: new Date(nowMs).toISOString(),
   };
 }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
-import { all, byLabel, click, mount, pageText, press, typeInto, unmount } from "@/test/testKit";
+import { all, byLabel, click, mount, pageText, press, run, typeInto, unmount } from "@/test/testKit";
 
 let native: NativeStandIn;
 let rows: Record<string, unknown>[];
@@ -80,6 +80,25 @@ describe("TaskList", () => {
     await click(byLabel("Delete task: oldest"));
     expect(native.callsOf("plugin:sql|execute").at(-1)!.args.values).toEqual(["a"]);
     expect(texts('[data-testid="task-open"]')).toEqual(["newest"]);
+  });
+
+  it("keys typed while a write runs start the next task, never the one being written", async () => {
+    const held: (() => void)[] = [];
+    native.on("plugin:sql|execute", () => new Promise((done) => held.push(() => done([1, 0]))));
+    await mountList();
+    const field = byLabel("New task") as HTMLInputElement;
+    await typeInto(field, "first");
+    await press(field, "Enter");
+    expect(held).toHaveLength(1);
+    expect(field.value).toBe("");
+    // Typing appends to what the field holds, as keys do.
+    await typeInto(field, field.value + "second");
+    await press(field, "Enter");
+    await typeInto(field, field.value + "th");
+    await run(() => held.splice(0).forEach((release) => release()));
+    expect(native.callsOf("plugin:sql|execute").map((c) => (c.args.values as unknown[])[1])).toEqual(["first", "second"]);
+    expect(field.value).toBe("th");
+    expect(texts('[data-testid="task-open"]')).toEqual(["second", "first"]);
   });
 
   it("a failed add still empties the field and shows nothing new", async () => {

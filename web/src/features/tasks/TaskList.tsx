@@ -26,16 +26,17 @@ export function TaskList() {
   const open = todos.filter((t) => !t.done);
   const done = todos.filter((t) => t.done);
 
-  const add = async () => {
+  // The field is emptied before the write, not after it: keys typed while the write runs belong to the next task.
+  const add = () => {
     const trimmed = text.trim();
     if (!trimmed) return;
-    await addTodo(trimmed);
     setText("");
     field.current?.focus();
+    void addTodo(trimmed);
   };
 
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    if (e.key === "Enter") void add();
+    if (e.key === "Enter") add();
   };
 
   return (
@@ -62,12 +63,12 @@ export function TaskList() {
             aria-label="New task"
             className="h-8 text-xs"
           />
-          <Button size="sm" className="h-8 px-2" onClick={() => void add()} disabled={!text.trim()} aria-label="Add task">
+          <Button size="sm" className="h-8 px-2" onClick={add} disabled={!text.trim()} aria-label="Add task">
             <Plus className="h-3 w-3" />
           </Button>
         </div>
         {!loaded && loadError ? (
-          <p role="alert" className="py-4 text-center text-xs text-destructive" data-testid="tasks-failed" title={loadError}>
+          <p role="alert" className="py-4 text-center text-xs text-error" data-testid="tasks-failed" title={loadError}>
             {TASKS_LOAD_FAILED}
           </p>
         ) : !loaded ? (

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installNativeStandIn, type NativeStandIn } from "@/test/nativeStandIn";
 import { byLabel, byText, click, mount, run, typeInto, unmount } from "@/test/testKit";
+import { COUNTS_PAUSE_MS } from "./WritingPad";
 
 let native: NativeStandIn;
 
@@ -42,6 +43,9 @@ describe("WritingPad", () => {
   it("autosaves one note 30 s after the last change, then updates the same note", async () => {
     const { useNoteStore } = await mountPad();
     await typeInto(area(), "two\n   words");
+    // The counts follow once the keys pause, never on the key's own turn.
+    expect(counts()).toBe("0 words · 0 characters");
+    await wait(COUNTS_PAUSE_MS);
     expect(counts()).toBe("2 words · 12 characters");
     await wait(20_000);
     await typeInto(area(), "two\n   words!");

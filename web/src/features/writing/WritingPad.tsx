@@ -15,11 +15,16 @@ type SaveState = "saved" | "saving" | "unsaved";
 
 const AUTOSAVE_MS = 30_000;
 const JUST_SAVED_MS = 2_000;
+// The counts line follows the text once the keys pause this long. A new count re-lays out the
+// whole view, which a web view drawing without a GPU takes about 100 ms for, longer than a key
+// at speed: counted at every key, the keys waited behind it and the pad fell behind the typing.
+export const COUNTS_PAUSE_MS = 150;
 
 export function WritingPad() {
   const addNote = useNoteStore((s) => s.addNote);
   const updateNote = useNoteStore((s) => s.updateNote);
   const [text, setText] = useState("");
+  const [countedText, setCountedText] = useState("");
   const [saveState, setSaveState] = useState<SaveState>("saved");
   const [justSaved, setJustSaved] = useState(false);
   const [preview, setPreview] = useState(false);
@@ -82,6 +87,11 @@ export function WritingPad() {
 
   useBeforeWindowClose(autosave);
 
+  useEffect(() => {
+    const timer = setTimeout(() => setCountedText(text), COUNTS_PAUSE_MS);
+    return () => clearTimeout(timer);
+  }, [text]);
+
   useEffect(() => () => {
     if (justSavedTimer.current) clearTimeout(justSavedTimer.current);
   }, []);
@@ -130,7 +140,7 @@ export function WritingPad() {
             <h1 className="text-2xl font-bold">Writing Pad</h1>
           </div>
           <div className="mt-1 flex items-center gap-3 whitespace-nowrap text-sm text-muted-foreground">
-            <span data-testid="writing-counts">{countsLine(text)}</span>
+            <span data-testid="writing-counts">{countsLine(countedText)}</span>
             <span data-testid="writing-status">
               {saveState === "saving" ? (
                 <span className="flex items-center gap-1">
