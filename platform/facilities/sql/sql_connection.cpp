@@ -105,7 +105,8 @@ void SqlConnection::empty_log() {
   sqlite3_busy_timeout(db_, 0);
   int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  log_holds_frames_ = rc != SQLITE_OK;
+  // Tried again only when others held the log; a failure of the file itself is not retried.
+  log_holds_frames_ = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
 }
 
 Result<Unit> SqlConnection::reached_the_path() const {
@@ -181,7 +182,9 @@ Result<ExecOutcome> SqlConnection::execute(const std::string& query, const Json&
   auto r = run(query, values, [](sqlite3_stmt*) {}, [&](std::uint64_t changed) { out.rows_affected += changed; },
                read_only);
   if (!read_only) {
-    log_holds_frames_ = true;
+    // Only after a write that went through: one refused by the file system may have left a
+    // log the checkpoint cannot write back (a file that may not grow is read past its end).
+    log_holds_frames_ = log_holds_frames_ || r;
     empty_log();
     if (auto reached = reached_the_path(); !reached) return Result<ExecOutcome>::err(reached.error());
   }
@@ -238,7 +241,7 @@ Result<SelectAnswer> SqlConnection::select_since(const std::string& query, const
   auto rows = read_rows(query, values, read_only, expected_size, on_part);
   if (!read_only) {
     ++own_writes_;
-    log_holds_frames_ = true;
+    log_holds_frames_ = log_holds_frames_ || rows;
     empty_log();
     if (auto reached = reached_the_path(); !reached) return R::err(reached.error());
   }
@@ -316,10 +319,12 @@ std::size_t SqlConnection::first_answer_room() const {
 
 Result<Unit> SqlConnection::exec(const std::string& sql) {
   ++own_writes_;
-  log_holds_frames_ = true;
   char* message = nullptr;
   int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
-  if (rc == SQLITE_OK) return Result<Unit>::ok({});
+  if (rc == SQLITE_OK) {
+    log_holds_frames_ = true;
+    return Result<Unit>::ok({});
+  }
   std::string error = database_error(sqlite3_extended_errcode(db_), message ? message : sqlite3_errmsg(db_));
   sqlite3_free(message);
   return Result<Unit>::err(error);

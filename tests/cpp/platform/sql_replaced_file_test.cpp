@@ -289,3 +289,24 @@ TEST_F(SqlReplacedFile, TheEndOfTheProgramStopsARunningStatement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file and folder made immutable (chattr +i, which binds root too) refuse the write: the
+// refusal is answered, and the program reads on.
+TEST_F(SqlReplacedFile, AWriteTheFileSystemRefusesIsAnsweredAndReadsGoOn) {
+  reader_.reset();
+  ASSERT_TRUE(execute("INSERT INTO a VALUES ('before')").ok);
+  const std::string files = "'" + file().string() + "' '" + wal().string() + "' '" + shm().string() + "' '" +
+                            xdg_.config_dir().string() + "'";
+  ASSERT_EQ(std::system(("chattr +i " + files).c_str()), 0);
+  Answer refused = execute("INSERT INTO a VALUES ('frozen')");
+  Answer read = select("SELECT count(*) AS n FROM a");
+  ASSERT_EQ(std::system(("chattr -i " + files).c_str()), 0);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.payload, "error returned from database: (code: 778) disk I/O error");
+  EXPECT_EQ(read.payload, R"([{"n":2}])");
+  EXPECT_TRUE(execute("INSERT INTO a VALUES ('after')").ok);
+}
+
+}  // namespace
