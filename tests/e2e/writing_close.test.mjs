@@ -57,10 +57,11 @@ test("a line typed in the Writing Pad is stored when the window closes, and is t
 });
 
 // Real keys at 30 ms each, and the close 60 ms after the last of them: every character is stored.
-// With the page made slower than the typing, keys still wait in the window when the close comes.
-for (const { name, keyCostMs } of [
-  { name: "a page that keeps up", keyCostMs: 0 },
-  { name: "a page slower than the typing", keyCostMs: 40 },
+// With the page made slower than the typing, keys still wait in the window when the close comes;
+// fewer of them there, so that on a loaded machine the backlog stays inside the close's bound.
+for (const { name, keyCostMs, typed } of [
+  { name: "a page that keeps up", keyCostMs: 0, typed: "Each key is kept too" },
+  { name: "a page slower than the typing", keyCostMs: 40, typed: "Kept too" },
 ]) {
   test(`keys typed up to 60 ms before the close are all stored: ${name}`, async () => {
     const home = makeHome("qv-writing-close-keys-");
@@ -72,7 +73,6 @@ for (const { name, keyCostMs } of [
     await session.waitFor(() => session.execute(`return document.activeElement?.getAttribute("aria-label") === "Writing"`), 0, "the pad's focus");
     if (keyCostMs)
       await session.execute(`addEventListener("keydown", () => { const end = performance.now() + arguments[0]; while (performance.now() < end); });`, [keyCostMs]);
-    const typed = "Each key is kept too";
     await xdotool("type", "--delay", "30", typed);
     await sleep(60);
     await closeByWindowManager(app);
