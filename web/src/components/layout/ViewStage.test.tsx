@@ -84,8 +84,9 @@ describe("ViewStage", () => {
 
   it("ends an exit whose finish event never comes on its grace timer", async () => {
     show("dashboard");
-    show("notes");
+    // Taken before the change that starts the timer: a slow change must not count against it.
     const started = performance.now();
+    show("notes");
     await waitUntil(() => shown()[0] === "view-notes:notes", "the notes view after the grace timer", 5000);
     expect(performance.now() - started).toBeGreaterThanOrEqual(250);
     expect(exits()[0].cancelled).toBe(true);
