@@ -1,6 +1,6 @@
 // Runs the end-to-end files side by side, each with its own X display (so window lookups by
 // title and keyboard focus never meet another file's program), and prints each file's report
-// whole once it ends. Jobs: QUORVANE_E2E_JOBS, else as many as the cores this process may use (at least 2).
+// whole once it ends. Jobs: QUORVANE_E2E_JOBS, else half the cores this process may use (at least 2).
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -16,7 +16,9 @@ files.sort((a, b) => fs.statSync(b).size - fs.statSync(a).size);
 // A file mostly waits (page timers, animations, restarts): measured, one keeps about half a core
 // busy, so as many files as cores run at once (at least two).
 // node's --test-timeout bounds each test and also the whole file: it only catches a hang.
-const jobs = Math.min(files.length, Number(process.env.QUORVANE_E2E_JOBS) || Math.max(2, os.availableParallelism()));
+// Each program draws in software and runs several threads of its own: with one file a core, beside
+// the other steps, a page got a few frames a second and input tests timed out.
+const jobs = Math.min(files.length, Number(process.env.QUORVANE_E2E_JOBS) || Math.max(2, Math.floor(os.availableParallelism() / 2)));
 
 // Each file's process and each display lead their own process group; stopping the run stops
 // every group, so no program, driver or display outlives it.
