@@ -76,6 +76,8 @@ class SqlConnection {
   // this one, a third that opens the path before this connection lets go of it finds an empty
   // log, not this file's pages to read into the new one.
   void empty_log();
+  // True while frames wait in the log for a reader elsewhere to let go of it.
+  bool log_holds_frames() const { return log_holds_frames_; }
 
   // The file's state as this connection sees it now; nothing when it cannot be read.
   std::optional<DatabaseMark> mark();

@@ -81,7 +81,8 @@ void SqlPool::work_loop() {
     std::optional<Job> job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait_for(lock, kFollowInterval, [&] { return closing_ || !queue_.empty(); });
+      const bool unsettled = connection_ && connection_->log_holds_frames();
+      wake_.wait_for(lock, unsettled ? kEmptyLogInterval : kFollowInterval, [&] { return closing_ || !queue_.empty(); });
       if (!queue_.empty()) {
         job = std::move(queue_.front());
         queue_.pop_front();

@@ -27,6 +27,9 @@ class SqlPool {
   // An opening as at start (migrations included) of the file now at the path.
   using Connect = std::function<Result<std::unique_ptr<SqlConnection>>()>;
   static constexpr std::chrono::milliseconds kFollowInterval{250};
+  // While a reader elsewhere keeps the log from being emptied, it is tried again this often:
+  // until then a file renamed over this one could be read together with the old log.
+  static constexpr std::chrono::milliseconds kEmptyLogInterval{2};
 
   SqlPool(std::filesystem::path path, std::unique_ptr<SqlConnection> first, Connect connect);
   ~SqlPool();  // closes
